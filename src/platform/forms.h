@@ -1,0 +1,239 @@
+// The application object, the window and its controls, over Qt Widgets.
+//
+// Every event handler — clicks, and the window's creation, activation and closing handlers,
+// including those that run inside the event pump — enters through TApplication::RunHandler,
+// the one place that turns an escaping error into the error box.
+#pragma once
+
+#include "platform/graphics.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace platform {
+
+class TForm;
+
+// Set before the first CreateForm: every window must then come with a design of its own.
+extern bool RequireDerivedFormResource;
+
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+
+    // The caption of the program's message and error boxes.
+    std::string Title;
+
+    // Makes the Qt application object, unless one exists already (as in a test).
+    void Initialize();
+
+    // Makes a window of class F, sets form to it before its creation handler runs, and runs
+    // that handler. The first window made becomes the main window.
+    template <typename F>
+    void CreateForm(F*& form) {
+        auto created = std::make_unique<F>();
+        form = created.get();
+        adoptForm(std::move(created));
+    }
+
+    // Shows the main window and dispatches events until the application ends; the windows are
+    // destroyed on the way out.
+    void Run();
+
+    // Dispatches every pending event, running the handlers of any clicks among them to
+    // completion, and returns.
+    void ProcessMessages();
+
+    // Marks the application to end. The event loop stops once no handler is running any more.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // How many handlers are running now, nested ones included.
+    int HandlerDepth() const { return handlerDepth_; }
+
+    // Runs one event handler under the error rule: an error that escapes it abandons the rest
+    // of the handler and shows the error box; OK carries on, Cancel ends the program at once.
+    // Returns whether the handler ran to its end.
+    bool RunHandler(const std::function<void()>& handler);
+
+    // Destroys every window made by CreateForm and forgets that the application was marked to
+    // end, so that a test can start afresh.
+    void ReleaseForms();
+
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+private:
+    friend class TImage;
+    void adoptForm(std::unique_ptr<TForm> form);
+    void endLoopIfDone();
+    void flushRepaints();
+
+    std::unique_ptr<QApplication> ownApp_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    bool terminated_ = false;
+    int handlerDepth_ = 0;
+};
+
+extern TApplication Application;
+
+// Ends the program at once with the given exit status, running no handler.
+[[noreturn]] void Halt(int exitCode);
+
+// Where a control sits inside its window's client area, in pixels.
+struct TBounds {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+class TControl {
+public:
+    virtual ~TControl();
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    void SetBounds(const TBounds& bounds);
+    TBounds Bounds() const;
+    void SetWidth(int32_t width);
+    void SetHeight(int32_t height);
+
+    // Puts the control above its siblings where they overlap.
+    void Raise();
+
+    // The position in the window's keyboard focus order; lower comes first.
+    void SetTabOrder(int order) { tabOrder_ = order; }
+    int TabOrder() const { return tabOrder_; }
+
+    QWidget* Widget() const { return widget_; }
+
+protected:
+    TControl(TForm& owner, QWidget* widget);
+
+private:
+    QWidget* widget_;
+    int tabOrder_ = -1;
+};
+
+class TButton : public TControl {
+public:
+    explicit TButton(TForm& owner);
+
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+
+    // A disabled button is greyed and ignores clicks.
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+
+    void SetFocus();
+    bool Focused() const;
+
+    std::function<void()> OnClick;
+
+private:
+    QPushButton* button() const;
+};
+
+// Shows a bitmap, its picture, at its top-left corner at one screen pixel per bitmap pixel.
+// Drawing on the picture's canvas marks only the changed rectangle for repainting, which
+// happens when events are next processed.
+class TImage : public TControl {
+public:
+    explicit TImage(TForm& owner);
+    ~TImage() override;
+
+    // Takes over the bitmap as the picture; the control keeps its size.
+    void SetPicture(std::unique_ptr<TBitmap> bitmap);
+    TBitmap* Picture() const { return picture_.get(); }
+
+    // The picture's canvas; raises ENilReference where there is no picture.
+    TCanvas& Canvas();
+
+    // How many pixels the control has repainted since it was made, for measuring.
+    uint64_t PaintedPixels() const;
+
+private:
+    friend class TApplication;
+    class View;
+    View* view() const;
+    void scheduleRepaint();
+    void repaintChanged();
+
+    std::unique_ptr<TBitmap> picture_;
+};
+
+// A multi-line text box.
+class TMemo : public TControl {
+public:
+    explicit TMemo(TForm& owner);
+
+    void SetLines(const std::vector<std::string>& lines);
+    std::vector<std::string> Lines() const;
+
+private:
+    QPlainTextEdit* edit() const;
+};
+
+// A window with its creation, activation and closing handlers. The controls it owns are
+// members of the derived class, made with the window as their owner.
+class TForm {
+public:
+    TForm();
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+
+    // The position of the window's frame on the screen and the size of its client area, read
+    // and written in the same measure so that a window closed unchanged opens the same again.
+    int32_t Left() const;
+    int32_t Top() const;
+    int32_t Width() const;
+    int32_t Height() const;
+    void SetLeft(int32_t left);
+    void SetTop(int32_t top);
+    void SetWidth(int32_t width);
+    void SetHeight(int32_t height);
+
+    void Show();
+
+    // Asks the window to close, through the same path as its close box.
+    void Close();
+
+    // Whether the window was given a design of its own (see RequireDerivedFormResource).
+    virtual bool HasDesign() const { return false; }
+
+    std::function<void()> OnCreate;
+    std::function<void()> OnActivate;  // runs once, when the window first becomes active
+    std::function<void()> OnClose;
+
+    QWidget* Widget() const;
+
+private:
+    friend class TApplication;
+    class Window;
+
+    void applyTabOrder();
+    void activated();
+    void closeRequested();
+
+    std::unique_ptr<Window> window_;
+    std::vector<TControl*> controls_;
+    bool activatedOnce_ = false;
+
+    friend class TControl;
+};
+
+}  // namespace platform

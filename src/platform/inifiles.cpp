@@ -1,0 +1,786 @@
+#include "platform/inifiles.h"
+
+#include "platform/sysutils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+// ---------------------------------------------------------------------------------------------
+// The text: lines, stripping, names and values.
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+
+struct LineSpan {
+    std::size_t begin;  // First byte of the line.
+    std::size_t end;    // Just past its last byte, before the line break.
+};
+
+// Finds the line that starts at pos and moves pos past its line break (CR LF, LF or a lone CR).
+bool NextLine(std::string_view text, std::size_t& pos, LineSpan& line) {
+    if (pos >= text.size()) return false;
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    const auto from = text.begin() + static_cast<std::ptrdiff_t>(pos);
+    const auto found = std::find_if(from, text.end(), isBreak);
+    const auto brk = static_cast<std::size_t>(found - text.begin());
+    line.begin = pos;
+    if (brk == text.size()) {
+        line.end = text.size();
+        pos = text.size();
+    } else {
+        line.end = brk;
+        const bool crlf = text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n';
+        pos = brk + (crlf ? 2 : 1);
+    }
+    return true;
+}
+
+std::string_view LineText(std::string_view text, const LineSpan& line) {
+    return text.substr(line.begin, line.end - line.begin);
+}
+
+bool IsBlankOrControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7F;
+}
+
+std::string_view Strip(std::string_view s) {
+    while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool HasBlankOrControlAtAnEnd(std::string_view s) {
+    return !s.empty() && (IsBlankOrControl(s.front()) || IsBlankOrControl(s.back()));
+}
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// FNV-1a over the folded name, so that names differing only in case share a hash.
+uint64_t NameHash(std::string_view name) {
+    uint64_t hash = 14695981039346656037u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(FoldCase(c));
+        hash *= 1099511628211u;
+    }
+    return hash;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    const auto same = [](char x, char y) { return FoldCase(x) == FoldCase(y); };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
+}
+
+// The parts of a stripped line. Only lines that are neither headers nor comments can be keys.
+bool IsHeader(std::string_view stripped) {
+    return stripped.size() >= 2 && stripped.front() == '[' && stripped.back() == ']';
+}
+
+bool IsComment(std::string_view stripped) { return !stripped.empty() && stripped.front() == ';'; }
+
+std::string_view HeaderName(std::string_view header) {
+    return Strip(header.substr(1, header.size() - 2));
+}
+
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::optional<KeyValue> SplitKeyLine(std::string_view stripped) {
+    if (IsHeader(stripped) || IsComment(stripped)) return std::nullopt;
+    const std::size_t eq = stripped.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return KeyValue{Strip(stripped.substr(0, eq)), Strip(stripped.substr(eq + 1))};
+}
+
+// The key line that begins at lineBegin, known to be one.
+KeyValue KeyLineAt(std::string_view text, std::size_t lineBegin) {
+    LineSpan line{};
+    NextLine(text, lineBegin, line);
+    return *SplitKeyLine(Strip(LineText(text, line)));
+}
+
+std::string_view Unquote(std::string_view value) {
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+// Names that, once written, read back as themselves.
+bool IsStorableSectionName(std::string_view name) {
+    return name.find_first_of("\r\n") == std::string_view::npos && !HasBlankOrControlAtAnEnd(name);
+}
+
+bool IsStorableKey(std::string_view key) {
+    return key.find_first_of("\r\n=") == std::string_view::npos && !HasBlankOrControlAtAnEnd(key) &&
+           !IsComment(key);
+}
+
+std::size_t FirstNonBlank(std::string_view s) {
+    const auto first = std::find_if_not(s.begin(), s.end(), IsBlankOrControl);
+    return static_cast<std::size_t>(first - s.begin());
+}
+
+// UTF-16 or UTF-32: a byte-order mark, or the zero byte that follows the first ASCII letter of
+// such a text. 8-bit INI text never holds a zero byte there.
+bool LooksLikeWideText(std::string_view text) {
+    using namespace std::string_view_literals;
+    const std::string_view start = text.substr(FirstNonBlank(text));
+    return start.starts_with("\xFF\xFE"sv) || start.starts_with("\xFE\xFF"sv) ||
+           (start.size() >= 2 && start[1] == '\0');
+}
+
+void AppendLine(std::string& out, std::string_view line) {
+    out += line;
+    out += kLineEnd;
+}
+
+void AppendKeyLine(std::string& out, std::string_view key, std::string_view value) {
+    out += key;
+    out += '=';
+    AppendLine(out, value);
+}
+
+template <typename Entries>
+void AppendEntries(std::string& out, const Entries& entries) {
+    for (const auto& entry : entries) AppendKeyLine(out, entry.key, entry.value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values to integers.
+
+int TakeBasePrefix(std::string_view& digits) {
+    if (digits.starts_with("0x") || digits.starts_with("0X")) {
+        digits.remove_prefix(2);
+        return 16;
+    }
+    if (digits.empty()) return 10;
+    switch (digits.front()) {
+        case '$': case 'x': case 'X': digits.remove_prefix(1); return 16;
+        case '%': digits.remove_prefix(1); return 2;
+        case '&': digits.remove_prefix(1); return 8;
+        default: return 10;
+    }
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseIniInteger(std::string_view value) {
+    const bool hasSign = !value.empty() && (value.front() == '+' || value.front() == '-');
+    const bool negative = hasSign && value.front() == '-';
+    if (hasSign) value.remove_prefix(1);
+    const int base = TakeBasePrefix(value);
+    if (value.empty()) return std::nullopt;
+
+    // A sign or a decimal base asks for a signed number; bare other bases give a bit pattern.
+    const bool asNumber = hasSign || base == 10;
+    const uint64_t limit = asNumber ? (negative ? 0x80000000u : 0x7FFFFFFFu) : 0xFFFFFFFFu;
+    uint64_t magnitude = 0;
+    for (const char c : value) {
+        const int digit = DigitValue(c);
+        if (digit >= base) return std::nullopt;
+        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (magnitude > limit) return std::nullopt;  // Also keeps the product far from overflow.
+    }
+    if (negative) return static_cast<int32_t>(-static_cast<int64_t>(magnitude));
+    return static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+}
+
+// ---------------------------------------------------------------------------------------------
+// IniDocument.
+
+void IniDocument::NameIndex::Add(uint64_t hash, std::size_t item) {
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()), Slot{0, kEmpty});
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& slot : old)
+            if (slot.item != kEmpty) Add(slot.hash, slot.item);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].item != kEmpty) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, item};
+    ++count_;
+}
+
+IniDocument IniDocument::Parse(std::string bytes) {
+    IniDocument doc;
+    doc.bytes_ = std::move(bytes);
+    // Marks are looked for where the first line with something in it starts, which is where
+    // a rewrite puts them, so that the rewrite of a text is understood as the text was.
+    const std::string_view all = doc.bytes_;
+    const std::size_t start = FirstNonBlank(all);
+    if (all.substr(start).starts_with(kUtf8Bom)) {
+        doc.utf8Bom_ = true;
+        doc.textBegin_ = start + kUtf8Bom.size();
+    }
+    if (LooksLikeWideText(doc.Text())) {
+        doc.understood_ = false;
+        return doc;
+    }
+    doc.IndexSections();
+    return doc;
+}
+
+std::string_view IniDocument::Text() const { return std::string_view(bytes_).substr(textBegin_); }
+
+std::string_view IniDocument::SectionName(std::size_t section) const {
+    const TextSection& s = sections_[section];
+    return Text().substr(s.nameBegin, s.nameEnd - s.nameBegin);
+}
+
+// One pass over the text: remembers the first section of each name and where its body ends.
+void IniDocument::IndexSections() {
+    const std::string_view text = Text();
+    std::optional<std::size_t> open;
+    std::size_t pos = 0;
+    LineSpan line{};
+    while (NextLine(text, pos, line)) {
+        const std::string_view stripped = Strip(LineText(text, line));
+        if (!IsHeader(stripped)) continue;
+        if (open) sections_[*open].bodyEnd = line.begin;
+        open.reset();
+        const std::string_view name = HeaderName(stripped);
+        const uint64_t hash = NameHash(name);
+        const auto same = [&](std::size_t section) { return SameName(SectionName(section), name); };
+        if (sectionIndex_.Find(hash, same)) continue;
+        const auto nameBegin = static_cast<std::size_t>(name.data() - text.data());
+        open = sections_.size();
+        sections_.push_back(TextSection{nameBegin, nameBegin + name.size(), pos, pos});
+        sectionIndex_.Add(hash, *open);
+    }
+    if (open) sections_[*open].bodyEnd = text.size();
+}
+
+std::optional<std::size_t> IniDocument::FindTextSection(std::string_view name) const {
+    const auto same = [&](std::size_t section) { return SameName(SectionName(section), name); };
+    return sectionIndex_.Find(NameHash(name), same);
+}
+
+std::optional<std::size_t> IniDocument::FindAddedSection(std::string_view name) const {
+    for (std::size_t i = 0; i < addedSections_.size(); ++i)
+        if (SameName(addedSections_[i].name, name)) return i;
+    return std::nullopt;
+}
+
+const IniDocument::NameIndex& IniDocument::KeysOf(std::size_t section) const {
+    const auto [found, isNew] = keyIndexes_.try_emplace(section);
+    NameIndex& keys = found->second;
+    if (!isNew) return keys;
+    const std::string_view text = Text().substr(0, sections_[section].bodyEnd);
+    std::size_t pos = sections_[section].bodyBegin;
+    LineSpan line{};
+    while (NextLine(text, pos, line)) {
+        const auto kv = SplitKeyLine(Strip(LineText(text, line)));
+        if (!kv) continue;
+        const uint64_t hash = NameHash(kv->key);
+        const auto same = [&](std::size_t at) {
+            return SameName(KeyLineAt(text, at).key, kv->key);
+        };
+        if (!keys.Find(hash, same)) keys.Add(hash, line.begin);
+    }
+    return keys;
+}
+
+// The begin of the first line of section that holds key.
+std::optional<std::size_t> IniDocument::FindKeyLine(std::size_t section,
+                                                    std::string_view key) const {
+    const std::string_view text = Text();
+    const auto same = [&](std::size_t at) { return SameName(KeyLineAt(text, at).key, key); };
+    return KeysOf(section).Find(NameHash(key), same);
+}
+
+std::string_view IniDocument::ValueAt(std::size_t keyLine) const {
+    const auto replaced = replacedValues_.find(keyLine);
+    if (replaced != replacedValues_.end()) return replaced->second;
+    return KeyLineAt(Text(), keyLine).value;
+}
+
+std::optional<std::string_view> IniDocument::FindValue(std::string_view sectionName,
+                                                       std::string_view key) const {
+    const auto inAList = [&](const std::vector<Entry>& entries) -> std::optional<std::string_view> {
+        for (const Entry& entry : entries)
+            if (SameName(entry.key, key)) return entry.value;
+        return std::nullopt;
+    };
+    const auto section = FindTextSection(sectionName);
+    if (!section) {
+        const auto added = FindAddedSection(sectionName);
+        return added ? inAList(addedSections_[*added].entries) : std::nullopt;
+    }
+    if (const auto line = FindKeyLine(*section, key)) return ValueAt(*line);
+    const auto added = addedKeys_.find(*section);
+    return added == addedKeys_.end() ? std::nullopt : inAList(added->second);
+}
+
+int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
+                                 int32_t defaultValue) const {
+    if (!understood_) return defaultValue;
+    const auto value = FindValue(section, key);
+    if (!value) return defaultValue;
+    return ParseIniInteger(Unquote(*value)).value_or(defaultValue);
+}
+
+bool IniDocument::SetEntry(std::vector<Entry>& entries, std::string_view key, std::string value) {
+    for (Entry& entry : entries) {
+        if (SameName(entry.key, key)) {
+            entry.value = std::move(value);
+            return true;
+        }
+    }
+    if (!IsStorableKey(key)) return false;
+    entries.push_back(Entry{std::string(key), std::move(value)});
+    return true;
+}
+
+bool IniDocument::WriteInteger(std::string_view sectionName, std::string_view key, int32_t value) {
+    if (!understood_) return false;
+    std::string decimal = std::to_string(value);
+    if (const auto section = FindTextSection(sectionName)) {
+        if (const auto line = FindKeyLine(*section, key)) {
+            replacedValues_[*line] = std::move(decimal);
+            return true;
+        }
+        return SetEntry(addedKeys_[*section], key, std::move(decimal));
+    }
+    if (const auto added = FindAddedSection(sectionName))
+        return SetEntry(addedSections_[*added].entries, key, std::move(decimal));
+    if (!IsStorableSectionName(sectionName) || !IsStorableKey(key)) return false;
+    addedSections_.push_back(AddedSection{std::string(sectionName), {}});
+    return SetEntry(addedSections_.back().entries, key, std::move(decimal));
+}
+
+// Writes the lines of the text in their order, normalized, with the keys added to each section
+// at its end. Returns whether a section header was written.
+bool IniDocument::SerializeTextLines(std::string& out) const {
+    const std::string_view text = Text();
+    std::size_t nextSection = 0;  // The next first-of-its-name section of the text.
+    std::optional<std::size_t> open;
+    const auto closeOpenSection = [&] {
+        if (!open) return;
+        const auto added = addedKeys_.find(*open);
+        if (added != addedKeys_.end()) AppendEntries(out, added->second);
+        open.reset();
+    };
+    bool anySection = false;
+    std::size_t pos = 0;
+    LineSpan line{};
+    while (NextLine(text, pos, line)) {
+        const std::string_view stripped = Strip(LineText(text, line));
+        if (stripped.empty()) continue;
+        if (IsHeader(stripped)) {
+            closeOpenSection();
+            if (nextSection < sections_.size() && sections_[nextSection].bodyBegin == pos)
+                open = nextSection++;
+            if (anySection) out += kLineEnd;
+            anySection = true;
+            AppendLine(out, stripped);
+        } else if (const auto kv = SplitKeyLine(stripped)) {
+            const auto replaced = replacedValues_.find(line.begin);
+            const std::string_view value =
+                replaced == replacedValues_.end() ? kv->value : std::string_view(replaced->second);
+            AppendKeyLine(out, kv->key, value);
+        } else {
+            AppendLine(out, stripped);
+        }
+    }
+    closeOpenSection();
+    return anySection;
+}
+
+std::string IniDocument::Serialize() const {
+    if (!understood_) return bytes_;
+    std::string out;
+    out.reserve(bytes_.size() + bytes_.size() / 8 + 256);
+    if (utf8Bom_) out += kUtf8Bom;
+    bool anySection = SerializeTextLines(out);
+    for (const AddedSection& section : addedSections_) {
+        if (anySection) out += kLineEnd;
+        anySection = true;
+        out += '[';
+        out += section.name;
+        out += ']';
+        out += kLineEnd;
+        AppendEntries(out, section.entries);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file system. These small calls return 0 or an error number and leave the deciding to the
+// steps below them; only those steps throw.
+
+namespace {
+
+constexpr std::size_t kMaxChunk = 64 * 1024;
+
+IniWriteFaultHook& FaultHook() {
+    static IniWriteFaultHook hook;
+    return hook;
+}
+
+int InjectedError(IniWriteStep step) {
+    const IniWriteFaultHook& hook = FaultHook();
+    return hook ? hook(step) : 0;
+}
+
+// What a rewrite must know about the file it replaces.
+struct TargetState {
+    bool exists = false;
+    bool regular = false;
+    bool writable = false;
+    unsigned mode = 0;
+    unsigned owner = 0;
+    unsigned group = 0;
+};
+
+#ifdef _WIN32
+
+int OpenForReading(const std::string& name, int& fd) {
+    fd = ::_open(name.c_str(), _O_RDONLY | _O_BINARY);
+    return fd < 0 ? errno : 0;
+}
+
+int OpenForUpdate(const std::string& name, int& fd) {
+    fd = ::_open(name.c_str(), _O_RDWR | _O_BINARY);
+    return fd < 0 ? errno : 0;
+}
+
+int CreateExclusive(const std::string& name, int& fd) {
+    fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return fd < 0 ? errno : 0;
+}
+
+bool IsRegularFile(int fd) {
+    struct _stat64 st;
+    return ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
+    const int n = ::_read(fd, buffer, static_cast<unsigned>(std::min(size, kMaxChunk)));
+    if (n < 0) return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int WriteSome(int fd, const char* data, std::size_t size, std::size_t& written) {
+    const int n = ::_write(fd, data, static_cast<unsigned>(size));
+    if (n < 0) return errno;
+    written = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int SeekToStart(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) < 0 ? errno : 0; }
+int Truncate(int fd, std::size_t size) { return ::_chsize_s(fd, static_cast<__int64>(size)); }
+int SyncFile(int fd) { return ::_commit(fd) != 0 ? errno : 0; }
+int CloseFile(int fd) { return ::_close(fd) != 0 ? errno : 0; }
+void RemoveFile(const std::string& name) { ::_unlink(name.c_str()); }
+unsigned ProcessId() { return static_cast<unsigned>(::_getpid()); }
+
+int RenameOver(const std::string& from, const std::string& to) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+}
+
+// MOVEFILE_WRITE_THROUGH has already waited for the rename to reach the disk.
+void SyncDirectoryOf(const std::string&) {}
+
+// Links are rare on Windows and MoveFileEx replaces the link itself; the name is used as given.
+std::optional<std::string> ResolveLinks(std::string path) { return path; }
+
+int StatTarget(const std::string& name, TargetState& state) {
+    struct _stat64 st;
+    if (::_stat64(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    state.exists = true;
+    state.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    state.writable = ::_access(name.c_str(), 2) == 0;
+    return 0;
+}
+
+// The new file gets the default attributes of its directory.
+int CopyOwnerAndMode(int, const TargetState&) { return 0; }
+
+#else
+
+int OpenForReading(const std::string& name, int& fd) {
+    // Non-blocking, so that a FIFO of that name cannot make the program wait for a writer.
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+}
+
+int OpenForUpdate(const std::string& name, int& fd) {
+    fd = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+}
+
+int CreateExclusive(const std::string& name, int& fd) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    return fd < 0 ? errno : 0;
+}
+
+bool IsRegularFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
+    const ssize_t n = ::read(fd, buffer, std::min(size, kMaxChunk));
+    if (n < 0) return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int WriteSome(int fd, const char* data, std::size_t size, std::size_t& written) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) return errno;
+    written = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int SeekToStart(int fd) { return ::lseek(fd, 0, SEEK_SET) < 0 ? errno : 0; }
+int Truncate(int fd, std::size_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) != 0 ? errno : 0;
+}
+int SyncFile(int fd) { return ::fsync(fd) != 0 ? errno : 0; }
+int CloseFile(int fd) { return ::close(fd) != 0 ? errno : 0; }
+void RemoveFile(const std::string& name) { ::unlink(name.c_str()); }
+unsigned ProcessId() { return static_cast<unsigned>(::getpid()); }
+
+int RenameOver(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The rename itself reaches the disk only with its directory.
+void SyncDirectoryOf(const std::string& path) {
+    const std::string dir = DirectoryOf(path);
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::optional<std::string> ReadLink(const std::string& path, std::size_t sizeHint) {
+    std::string target(std::max<std::size_t>(sizeHint + 1, 256), '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// The file a chain of symbolic links ends at, existing or not; nothing for a loop.
+std::optional<std::string> ResolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        const auto target = ReadLink(path, static_cast<std::size_t>(st.st_size));
+        if (!target || target->empty()) return path;  // The steps that follow report it.
+        path = target->front() == '/' ? *target : DirectoryOf(path) + *target;
+    }
+    return std::nullopt;
+}
+
+int StatTarget(const std::string& name, TargetState& state) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    state.exists = true;
+    state.regular = S_ISREG(st.st_mode);
+    state.writable = ::access(name.c_str(), W_OK) == 0;
+    state.mode = st.st_mode & 07777;
+    state.owner = st.st_uid;
+    state.group = st.st_gid;
+    return 0;
+}
+
+int CopyOwnerAndMode(int fd, const TargetState& old) {
+    // Only root may give the file to another owner; otherwise the writer owns the new file.
+    if (::fchown(fd, old.owner, old.group) != 0) {
+    }
+    return ::fchmod(fd, old.mode) != 0 ? errno : 0;
+}
+
+#endif
+
+int ReadAll(int fd, std::string& bytes) {
+    bytes.assign(kMaxChunk, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        std::size_t got = 0;
+        const int err = ReadSome(fd, bytes.data() + used, bytes.size() - used, got);
+        if (err == EINTR) continue;
+        if (err) return err;
+        if (got == 0) break;
+        used += got;
+    }
+    bytes.resize(used);
+    return 0;
+}
+
+int WriteAll(int fd, std::string_view data, bool injectFaults) {
+    while (!data.empty()) {
+        if (injectFaults)
+            if (const int err = InjectedError(IniWriteStep::Write)) return err;
+        std::size_t written = 0;
+        const int err = WriteSome(fd, data.data(), std::min(data.size(), kMaxChunk), written);
+        if (err == EINTR) continue;
+        if (err) return err;
+        if (written == 0) return EIO;
+        data.remove_prefix(written);
+    }
+    return 0;
+}
+
+int Flush(int fd, bool injectFaults) {
+    if (injectFaults)
+        if (const int err = InjectedError(IniWriteStep::Flush)) return err;
+    return SyncFile(fd);
+}
+
+std::optional<std::string> LoadFile(const std::string& fileName) {
+    int fd = -1;
+    const int openErr = OpenForReading(fileName, fd);
+    if (openErr == ENOENT) return std::nullopt;
+    if (openErr) throw EFOpenError(fileName);
+    std::string bytes;
+    const int readErr = IsRegularFile(fd) ? ReadAll(fd, bytes) : EINVAL;
+    CloseFile(fd);
+    if (readErr) throw EFOpenError(fileName);
+    return bytes;
+}
+
+int CreateTempBeside(const std::string& target, std::string& temp, int& fd) {
+    if (const int err = InjectedError(IniWriteStep::CreateTemp)) return err;
+    static unsigned counter = 0;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        temp = target + "." + std::to_string(ProcessId()) + "-" + std::to_string(++counter);
+        temp += ".tmp";
+        err = CreateExclusive(temp, fd);
+    }
+    return err;
+}
+
+// Fills the new file, makes it reach the disk and renames it over the old one; on failure the
+// new file is removed and the old one was never touched.
+int FillAndReplace(int fd, const std::string& temp, const std::string& target,
+                   std::string_view content, const TargetState& old) {
+    int err = old.exists ? CopyOwnerAndMode(fd, old) : 0;
+    if (!err) err = WriteAll(fd, content, true);
+    if (!err) err = Flush(fd, true);
+    const int closeErr = CloseFile(fd);
+    if (!err) err = closeErr;
+    if (!err) err = InjectedError(IniWriteStep::Replace);
+    if (!err) err = RenameOver(temp, target);
+    if (err)
+        RemoveFile(temp);
+    else
+        SyncDirectoryOf(target);
+    return err;
+}
+
+int Overwrite(int fd, std::string_view content, bool injectFaults) {
+    int err = SeekToStart(fd);
+    if (!err) err = WriteAll(fd, content, injectFaults);
+    if (!err) err = Truncate(fd, content.size());
+    if (!err) err = Flush(fd, injectFaults);
+    return err;
+}
+
+// For a writable file in a directory that refuses new files. Not atomic, so the old bytes are
+// read first and written back should the rewrite fail half-way.
+int RewriteInPlace(const std::string& target, std::string_view content) {
+    if (const int err = InjectedError(IniWriteStep::OpenInPlace)) return err;
+    int fd = -1;
+    if (const int err = OpenForUpdate(target, fd)) return err;
+    std::string old;
+    int err = IsRegularFile(fd) ? ReadAll(fd, old) : EINVAL;
+    if (!err) {
+        err = Overwrite(fd, content, true);
+        if (err) Overwrite(fd, old, false);
+    }
+    const int closeErr = CloseFile(fd);
+    return err ? err : closeErr;
+}
+
+void StoreFile(const std::string& fileName, std::string_view content) {
+    const std::optional<std::string> target = ResolveLinks(fileName);
+    if (!target) throw EFCreateError(fileName);
+    TargetState old;
+    int err = StatTarget(*target, old);
+    // A file made read-only is left so, and only a regular file is replaced.
+    if (!err && old.exists && (!old.regular || !old.writable)) err = EACCES;
+    if (!err) {
+        std::string temp;
+        int fd = -1;
+        err = CreateTempBeside(*target, temp, fd);
+        if ((err == EACCES || err == EPERM) && old.exists)
+            err = RewriteInPlace(*target, content);
+        else if (!err)
+            err = FillAndReplace(fd, temp, *target, content, old);
+    }
+    if (err) throw EFCreateError(fileName);
+}
+
+}  // namespace
+
+void SetIniWriteFaultHook(IniWriteFaultHook hook) { FaultHook() = std::move(hook); }
+
+// ---------------------------------------------------------------------------------------------
+// TIniFile.
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
+    if (auto bytes = LoadFile(fileName_)) document_ = IniDocument::Parse(std::move(*bytes));
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
+                              int32_t defaultValue) const {
+    return document_.ReadInteger(section, key, defaultValue);
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+    if (!document_.WriteInteger(section, key, value)) throw EFCreateError(fileName_);
+    StoreFile(fileName_, document_.Serialize());
+}
+
+}  // namespace platform

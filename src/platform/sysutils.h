@@ -1,0 +1,116 @@
+// Run-time support that the window class leans on: the program's error kinds with their
+// message texts, the pseudo-random generator, a blocking sleep, and the checked 8-bit values
+// and arrays that turn an out-of-range index into "Range check error" instead of memory damage.
+//
+// Standard library only: this file is part of the core that builds and is tested without Qt.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// The one hierarchy of errors the program raises. what() is the text the error box shows.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception("Range check error") {}
+};
+
+class ENilReference : public Exception {
+public:
+    ENilReference() : Exception("Object reference is Nil") {}
+};
+
+class EFOpenError : public Exception {
+public:
+    explicit EFOpenError(const std::string& fileName)
+        : Exception("Unable to open file \"" + fileName + "\"") {}
+};
+
+class EFCreateError : public Exception {
+public:
+    explicit EFCreateError(const std::string& fileName)
+        : Exception("Unable to create file \"" + fileName + "\"") {}
+};
+
+// A resource the machine cannot give, such as a drawing area too large to hold.
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Re-seeds the program's one generator (a 32-bit Mersenne Twister) from the millisecond tick
+// count, so that every press of a random drawing gives new places.
+void Randomize();
+
+// Seeds the generator with a known value; tests use it to replay a run.
+void RandSeed(uint32_t seed);
+
+// The next 32-bit output x of the generator scaled to n: floor(x * n / 2^32), so a uniform value
+// from 0 to n - 1 for n > 0, and 0 for n = 0. For n < 0 the result mirrors that of |n| for the
+// same output, -floor(x * |n| / 2^32), a value from n + 1 to 0: a drawing area with a negative
+// size from a hand-edited file then gets places on its own side of zero and no error.
+int32_t Random(int32_t n);
+
+// Blocks the calling thread for ms milliseconds, waking as close to the deadline as the system
+// allows. A value of 0 or less returns at once.
+void Sleep(int32_t ms);
+
+// An 8-bit unsigned value whose every assignment is range-checked, like a Byte variable under
+// range checking: assigning anything outside 0..255 raises ERangeError and leaves it unchanged.
+class Byte {
+public:
+    constexpr Byte() = default;
+    constexpr Byte(int value) : value_(checked(value)) {}  // NOLINT: converts like a number.
+
+    constexpr Byte& operator=(int value) {
+        value_ = checked(value);
+        return *this;
+    }
+    constexpr operator int() const { return value_; }  // NOLINT: reads like a number.
+
+private:
+    static constexpr uint8_t checked(int value) {
+        if (value < 0 || value > 255) throw ERangeError();
+        return static_cast<uint8_t>(value);
+    }
+    uint8_t value_ = 0;
+};
+
+// Runs body(b) for b from first to last, like a Pascal for loop over a Byte: no pass at all when
+// first > last, and a loop up to 255 ends there instead of wrapping round to 0.
+template <typename Body>
+void ForEachByte(int first, int last, Body&& body) {
+    if (first > last) return;
+    for (Byte b = first;; b = b + 1) {
+        body(b);
+        if (b == last) return;
+    }
+}
+
+// An array indexed from Low to High whose every index is checked, raising ERangeError for one
+// outside that range.
+template <typename T, int Low, int High>
+class CheckedArray {
+    static_assert(Low <= High);
+
+public:
+    T& operator[](int index) { return items_[offset(index)]; }
+    const T& operator[](int index) const { return items_[offset(index)]; }
+
+private:
+    static std::size_t offset(int index) {
+        if (index < Low || index > High) throw ERangeError();
+        return static_cast<std::size_t>(index - Low);
+    }
+    std::array<T, High - Low + 1> items_{};
+};
+
+}  // namespace platform

@@ -1,0 +1,195 @@
+# shellcheck shell=bash
+# shellcheck source-path=SCRIPTDIR
+# Shared by the end-to-end tests: each test runs QMW260 on its own Xvfb server in a fresh
+# directory, drives it like a user and looks at what it leaves behind. Sourced, not run.
+#
+# Every wait is bounded and the trap always ends the program and the server, so a test never
+# hangs and never leaves processes behind.
+
+# shellcheck source=../../scripts/lib/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
+# shellcheck source=../../scripts/lib/x11.sh
+source "$QMW260_ROOT/scripts/lib/x11.sh"
+
+readonly CAPTION="QMW260- Demo of Lazarus Graphics. Vers 28 Oct 17b"
+readonly CAPTION_PATTERN='^QMW260- Demo of Lazarus Graphics\. Vers 28 Oct 17b$'
+readonly SETTINGS_FILE="QMW260ini.txt"
+readonly WINDOW_SECONDS=30
+readonly EXIT_SECONDS=20
+
+PROGRAM=""
+PROGRAM_PID=""
+WINDOW=""
+TEST_NAME=""
+SCRATCH=""
+WORK_DIR=""
+RESULT_DIR=""
+
+# Sets up the scratch directories and the cleanup; takes the program's path from $1.
+e2e_begin() {
+  TEST_NAME="$(basename "$0" .sh)"
+  PROGRAM="${1:-}"
+  [[ -x "$PROGRAM" ]] || fail "usage: $0 PATH-OF-QMW260 (got '${PROGRAM}')"
+  PROGRAM="$(cd "$(dirname "$PROGRAM")" && pwd)/$(basename "$PROGRAM")"
+  RESULT_DIR="$PWD"
+  rm -f "$RESULT_DIR/$TEST_NAME-failure.png"
+  SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/qmw260-e2e.XXXXXX")"
+  WORK_DIR="$SCRATCH/cwd"
+  mkdir "$WORK_DIR"
+  trap e2e_end EXIT
+  trap 'exit 130' INT TERM HUP
+  trap '' PIPE  # a reader that went away must not stop the cleanup
+  xvfb_start "$SCRATCH/xvfb.log" || fail "Xvfb did not start"
+  export DISPLAY="$XVFB_DISPLAY"
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb
+}
+
+e2e_end() {
+  local status=$?
+  set +e  # clean up as far as possible, whatever fails
+  if [[ -n "$PROGRAM_PID" ]]; then
+    if [[ $status -ne 0 ]]; then
+      save_failure_picture
+    fi
+    stop_process "$PROGRAM_PID"
+  fi
+  if [[ $status -ne 0 && -n "$SCRATCH" ]]; then
+    show_log "program output" "$SCRATCH/program.log"
+    show_log "Xvfb output" "$SCRATCH/xvfb.log"
+  fi
+  xvfb_stop
+  if [[ -n "$SCRATCH" ]]; then
+    rm -rf "$SCRATCH"
+  fi
+  if [[ $status -eq 0 ]]; then
+    printf '%s: passed\n' "$TEST_NAME"
+  fi
+}
+
+fail() {
+  printf '%s: FAILED: %s\n' "${TEST_NAME:-${0##*/}}" "$*" >&2
+  exit 1
+}
+
+show_log() {
+  if [[ -s "$2" ]]; then
+    printf -- '--- %s ---\n' "$1" >&2
+    tail -n 50 "$2" >&2
+    printf -- '--- end of %s ---\n' "$1" >&2
+  fi
+}
+
+save_failure_picture() {
+  local window picture="$RESULT_DIR/$TEST_NAME-failure.png"
+  window="$(find_window "$CAPTION_PATTERN" || true)"
+  if [[ -n "$window" ]] && save_window_picture "$window" "$picture" 2>/dev/null; then
+    printf '%s: the window at the failure is pictured in %s\n' "$TEST_NAME" "$picture" >&2
+  fi
+}
+
+# Writes the given bytes (a printf format) as the settings file of the fresh directory.
+write_settings() {
+  # shellcheck disable=SC2059
+  printf "$1" >"$WORK_DIR/$SETTINGS_FILE"
+}
+
+# Starts the program in the fresh directory and waits for its window; sets WINDOW.
+start_program() {
+  (cd "$WORK_DIR" && exec "$PROGRAM") >"$SCRATCH/program.log" 2>&1 </dev/null &
+  PROGRAM_PID=$!
+  WINDOW="$(wait_for_window "$PROGRAM_PID" "$CAPTION_PATTERN" "$WINDOW_SECONDS")" ||
+    fail "no window titled \"$CAPTION\" appeared within $WINDOW_SECONDS s$(ended_note)"
+  local title
+  title="$(timeout 10 xdotool getwindowname "$WINDOW" || true)"
+  [[ "$title" == "$CAPTION" ]] || fail "window title is \"$title\", expected \"$CAPTION\""
+}
+
+ended_note() {
+  if [[ -n "$PROGRAM_PID" ]] && ! process_running "$PROGRAM_PID"; then
+    printf ' (the program ended)'
+  fi
+}
+
+# Checks the client area's place and size ("left top width height"). There is no window
+# manager, so the window has no frame and its place is that of its client area. The window
+# may be placed just after it appears, so this waits a little for the expected values.
+expect_geometry() {
+  local expected="$1" actual="" deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    actual="$(window_geometry "$WINDOW" || true)"
+    [[ "$actual" == "$expected" ]] && return 0
+    sleep 0.2
+  done
+  fail "window geometry (left top width height) is '$actual', expected '$expected'"
+}
+
+# Checks that the drawing area shows as a white rectangle of the given size at its place in
+# the window (8, 40), and that the window around it is not white: the picture neither grew
+# nor shrank. Waits a little for the first paint.
+expect_drawing_area() {
+  local width="$1" height="$2" deadline=$((SECONDS + 5)) verdict=""
+  while ((SECONDS < deadline)); do
+    verdict="$(timeout 5 import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null |
+      python3 -c "$WHITE_RECTANGLE_CHECK" "$(window_geometry "$WINDOW")" 8 40 "$width" "$height" ||
+      true)"
+    [[ "$verdict" == ok ]] && return 0
+    sleep 0.2
+  done
+  fail "drawing area of ${width}x${height} at 8,40 not shown: ${verdict:-no picture of the window}"
+}
+
+# Reads a raw RGB picture of the window from stdin; prints "ok" when the rectangle is white
+# and every pixel on the one-pixel ring around it is not, else what is wrong.
+readonly WHITE_RECTANGLE_CHECK='
+import sys
+_, _, win_w, win_h = (int(v) for v in sys.argv[1].split())
+left, top, width, height = (int(v) for v in sys.argv[2:6])
+data = sys.stdin.buffer.read()
+if len(data) != win_w * win_h * 3:
+    print(f"picture has {len(data)} bytes, expected {win_w * win_h * 3}")
+    sys.exit()
+def white(x, y):
+    i = (y * win_w + x) * 3
+    return data[i:i + 3] == b"\xff\xff\xff"
+inside = [(x, y) for y in range(top, top + height) for x in range(left, left + width)]
+ring = ([(x, y) for x in range(left - 1, left + width + 1) for y in (top - 1, top + height)] +
+        [(x, y) for y in range(top, top + height) for x in (left - 1, left + width)])
+not_white = sum(not white(x, y) for x, y in inside)
+white_ring = sum(white(x, y) for x, y in ring)
+if not_white or white_ring:
+    print(f"{not_white} pixels inside are not white, {white_ring} around it are white")
+else:
+    print("ok")
+'
+
+# Clicks with the left button at a point of the client area.
+click_at() {
+  timeout 10 xdotool mousemove --window "$WINDOW" --sync "$1" "$2" click 1 ||
+    fail "could not click at $1,$2"
+}
+
+# Waits for the program to end and checks that it ended with status 0.
+expect_clean_exit() {
+  wait_until_ended "$PROGRAM_PID" "$EXIT_SECONDS" ||
+    fail "the program still runs $EXIT_SECONDS s after it was told to close"
+  local status=0
+  wait "$PROGRAM_PID" || status=$?
+  PROGRAM_PID=""
+  [[ $status -eq 0 ]] || fail "the program ended with status $status, expected 0"
+}
+
+# Checks the settings file byte for byte against the given bytes (a printf format).
+expect_settings() {
+  local actual="$WORK_DIR/$SETTINGS_FILE" expected="$SCRATCH/expected-settings"
+  # shellcheck disable=SC2059
+  printf "$1" >"$expected"
+  [[ -f "$actual" ]] || fail "no $SETTINGS_FILE was written"
+  if ! cmp -s "$expected" "$actual"; then
+    printf -- '--- expected %s ---\n' "$SETTINGS_FILE" >&2
+    od -c "$expected" >&2
+    printf -- '--- actual %s ---\n' "$SETTINGS_FILE" >&2
+    od -c "$actual" >&2
+    fail "$SETTINGS_FILE differs from what was expected"
+  fi
+}

@@ -1,0 +1,640 @@
+// Tests of the canvas. Lines are checked against a slow rasteriser written here from the closed
+// formula of the Windows line rule, on whole surfaces; fills and rectangles against the pixel
+// sets they must cover.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/sysutils.h"
+
+namespace platform {
+namespace {
+
+__extension__ using Int128 = __int128;  // the reference works on 32-bit inputs without care
+
+constexpr TGraphicsColor kWhite = 0xFFFFFF;
+constexpr TGraphicsColor kBlackColor = 0x000000;
+
+// ---- Surfaces and whole-surface comparison --------------------------------------------------
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<TGraphicsColor> pixels;
+
+    TGraphicsColor& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Image Uniform(int width, int height, TGraphicsColor color) {
+    return {width, height,
+            std::vector<TGraphicsColor>(static_cast<std::size_t>(width) * height, color)};
+}
+
+// A colour per pixel that differs from its neighbours, so that a missed or doubled exclusive-or
+// shows.
+TGraphicsColor PatternAt(int x, int y) {
+    return static_cast<TGraphicsColor>((static_cast<uint32_t>(x * 73 + y * 1009) * 2654435761u) >>
+                                       8);
+}
+
+Image Pattern(int width, int height) {
+    Image image = Uniform(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.at(x, y) = PatternAt(x, y);
+    return image;
+}
+
+std::unique_ptr<TBitmap> MakeSurface(const Image& content) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(content.width, content.height);
+    for (int y = 0; y < content.height; ++y)
+        for (int x = 0; x < content.width; ++x)
+            bitmap->ScanLine(y)[x] =
+                PixelFromColor(content.pixels[static_cast<std::size_t>(y) * content.width + x]);
+    return bitmap;
+}
+
+Image Read(const TBitmap& bitmap, int left = 0, int top = 0, int width = -1, int height = -1) {
+    if (width < 0) width = bitmap.Width();
+    if (height < 0) height = bitmap.Height();
+    Image image = Uniform(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.at(x, y) = bitmap.Canvas().Pixels(left + x, top + y);
+    return image;
+}
+
+testing::AssertionResult Same(const Image& actual, const Image& expected) {
+    if (actual.width != expected.width || actual.height != expected.height)
+        return testing::AssertionFailure() << "size differs";
+    std::ostringstream out;
+    int wrong = 0;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            const auto i = static_cast<std::size_t>(y) * actual.width + x;
+            if (actual.pixels[i] == expected.pixels[i]) continue;
+            if (++wrong <= 6)
+                out << " (" << x << "," << y << ") is " << std::hex << actual.pixels[i] << " not "
+                    << expected.pixels[i] << std::dec << ";";
+        }
+    }
+    if (wrong == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " pixels differ:" << out.str();
+}
+
+// ---- The reference line ---------------------------------------------------------------------
+
+Int128 FloorDiv(Int128 n, Int128 d) {  // d > 0
+    const Int128 q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// The pixels of MoveTo(from), LineTo(to) on a width x height surface: for an x-major line step
+// j = 0 .. n-1 gives x = x0 + j*sign(dx), y = floor((2*y0*n + 2*j*dy + n - 1) / (2*n)); a
+// y-major line the same with x and y exchanged. Only the rows or columns of the surface are
+// visited, so that lines of any length are cheap.
+std::vector<TPoint> ReferenceLine(TPoint from, TPoint to, int width, int height) {
+    const int64_t dx = int64_t{to.X} - from.X, dy = int64_t{to.Y} - from.Y;
+    const bool xMajor = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy);
+    const int64_t major0 = xMajor ? from.X : from.Y, minor0 = xMajor ? from.Y : from.X;
+    const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+    const int64_t n = dMajor < 0 ? -dMajor : dMajor;
+    const int majorExtent = xMajor ? width : height, minorExtent = xMajor ? height : width;
+    std::vector<TPoint> points;
+    for (int c = 0; c < majorExtent; ++c) {
+        const int64_t j = dMajor < 0 ? major0 - c : c - major0;
+        if (j < 0 || j >= n) continue;
+        const Int128 minor =
+            FloorDiv(Int128{2} * minor0 * n + Int128{2} * j * dMinor + n - 1, Int128{2} * n);
+        if (minor < 0 || minor >= minorExtent) continue;
+        const auto m = static_cast<int32_t>(minor);
+        points.push_back(xMajor ? TPoint{c, m} : TPoint{m, c});
+    }
+    return points;
+}
+
+void XorInto(Image& image, const std::vector<TPoint>& points, TGraphicsColor color) {
+    for (const TPoint& p : points) image.at(p.X, p.Y) ^= color;
+}
+
+TRect BoundsOf(const std::vector<TPoint>& points) {
+    if (points.empty()) return {};
+    TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const TPoint& p : points)
+        r = {std::min(r.Left, p.X), std::min(r.Top, p.Y), std::max(r.Right, p.X + 1),
+             std::max(r.Bottom, p.Y + 1)};
+    return r;
+}
+
+// Draws one line with a white exclusive-or pen on black and compares the whole surface and the
+// changed rectangle.
+testing::AssertionResult LineMatchesReference(TPoint from, TPoint to, int width, int height) {
+    auto bitmap = MakeSurface(Uniform(width, height, kBlackColor));
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Pen = {pmXor, kWhite};
+    canvas.MoveTo(from.X, from.Y);
+    canvas.LineTo(to.X, to.Y);
+    const std::vector<TPoint> points = ReferenceLine(from, to, width, height);
+    Image expected = Uniform(width, height, kBlackColor);
+    XorInto(expected, points, kWhite);
+    testing::AssertionResult result = Same(Read(*bitmap), expected);
+    const TRect changed = canvas.TakeChangedRect();
+    if (result && !(changed == BoundsOf(points))) {
+        result = testing::AssertionFailure()
+                 << "changed rectangle " << changed.Left << "," << changed.Top << ","
+                 << changed.Right << "," << changed.Bottom;
+    }
+    return result << " for (" << from.X << "," << from.Y << ")->(" << to.X << "," << to.Y << ")";
+}
+
+struct Line {
+    TPoint from, to;
+};
+
+// ---- Bitmap ---------------------------------------------------------------------------------
+
+TEST(Bitmap, NewSizeIsAllBlackAndEqualityComparesEveryPixel) {
+    TBitmap a, b;
+    a.SetSize(7, 5);
+    b.SetWidth(7);
+    b.SetHeight(5);  // the width given while the height was 0 is kept
+    EXPECT_EQ(b.Width(), 7);
+    EXPECT_TRUE(Same(Read(a), Uniform(7, 5, kBlackColor)));
+    EXPECT_EQ(a.ScanLine(4)[6], 0xFF000000u);
+    EXPECT_TRUE(a == b);
+    b.ScanLine(4)[6] ^= 1;
+    EXPECT_FALSE(a == b);
+    b.SetSize(5, 7);
+    EXPECT_FALSE(a == b);
+}
+
+TEST(Bitmap, SidesOfZeroOrLessHoldNoPixels) {
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{0, 5}, {5, -1}, {INT_MIN, INT_MIN}}) {
+        TBitmap bitmap;
+        bitmap.SetSize(w, h);
+        EXPECT_EQ(bitmap.Width(), std::max(w, 0));
+        EXPECT_EQ(bitmap.Height(), std::max(h, 0));
+        bitmap.Canvas().LineTo(3, 3);
+        bitmap.Canvas().Rectangle(-1, -1, 9, 9);
+        EXPECT_TRUE(bitmap.Canvas().TakeChangedRect().IsEmpty());
+        EXPECT_EQ(bitmap.Canvas().Pixels(0, 0), -1);
+    }
+}
+
+TEST(Bitmap, TooLargeSizeRaisesAndKeepsTheBitmap) {
+    TBitmap bitmap;
+    bitmap.SetSize(3, 2);
+    bitmap.ScanLine(1)[2] = PixelFromColor(0x123456);
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{100000, 100000}, {8193, 1}, {1, 8193}}) {
+        try {
+            bitmap.SetSize(w, h);
+            ADD_FAILURE() << "no error for " << w << " x " << h;
+        } catch (const EOutOfResources& e) {
+            const std::string size = std::to_string(w) + " x " + std::to_string(h);
+            EXPECT_NE(std::string(e.what()).find(size), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("8192 x 8192"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(bitmap.Width(), 3);
+        EXPECT_EQ(bitmap.Canvas().Pixels(2, 1), 0x123456);
+    }
+    bitmap.SetSize(TBitmap::kMaxSide, 1);  // the limit itself is allowed
+    EXPECT_EQ(bitmap.Width(), TBitmap::kMaxSide);
+}
+
+// ---- Colours --------------------------------------------------------------------------------
+
+TEST(Colour, PixelsReportsBgrAndMinusOneOutside) {
+    auto bitmap = MakeSurface(Uniform(4, 3, 0));
+    TCanvas& canvas = bitmap->Canvas();
+    EXPECT_EQ(canvas.Pen.Mode, pmCopy);
+    EXPECT_EQ(canvas.Pen.Color, kBlackColor);
+    EXPECT_EQ(canvas.Brush.Color, kWhite);
+    canvas.Brush.Color = RGBToColor(0x12, 0x34, 0x56);
+    canvas.FillRect(Rect(1, 1, 2, 2));
+    EXPECT_EQ(canvas.Pixels(1, 1), 0x563412);
+    EXPECT_EQ(bitmap->ScanLine(1)[1], 0xFF123456u);
+    for (const TPoint p : {TPoint{-1, 0}, TPoint{0, -1}, TPoint{4, 0}, TPoint{0, 3},
+                           TPoint{INT_MIN, INT_MIN}, TPoint{INT_MAX, INT_MAX}})
+        EXPECT_EQ(canvas.Pixels(p.X, p.Y), -1);
+}
+
+TEST(Colour, HighBitsAreIgnoredByPenAndBrush) {
+    auto bitmap = MakeSurface(Uniform(3, 1, kWhite));
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Pen.Color = static_cast<TGraphicsColor>(0xFF0000FFu);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(1, 0);
+    canvas.Pen = {pmXor, static_cast<TGraphicsColor>(0x80FF00FFu)};
+    canvas.LineTo(2, 0);
+    canvas.Brush.Color = static_cast<TGraphicsColor>(0xAB00FF00u);
+    canvas.FillRect(Rect(2, 0, 3, 1));
+    EXPECT_TRUE(Same(Read(*bitmap), Image{3, 1, {0x0000FF, 0x00FF00, 0x00FF00}}));
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(bitmap->ScanLine(0)[x] >> 24, 0xFFu) << "stays opaque";
+}
+
+TEST(Colour, StringToColorReadsHexAndDecimal) {
+    const std::vector<std::pair<const char*, TGraphicsColor>> valid = {
+        {"$FF0000", 0xFF0000}, {"$ff", 0xFF},           {"$0", 0},
+        {"$00000000FF", 0xFF}, {"$FFFFFFFF", -1},       {"$80000000", INT_MIN},
+        {"255", 255},          {"+255", 255},           {"-1", -1},
+        {"0016", 16},          {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}};
+    for (const auto& [text, color] : valid) EXPECT_EQ(StringToColor(text), color) << text;
+    for (const char* text : {"", "$", "+", "-", "xyz", "12abc", "$FG", "$100000000", "2147483648",
+                             "-2147483649", " 1", "1 ", "0x10", "+$10", "$-1", "clRed", "1.5"})
+        EXPECT_THROW(StringToColor(text), Exception) << text;
+    try {
+        StringToColor("xyz");
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "\"xyz\" is not a valid colour");
+    }
+}
+
+// ---- Lines ----------------------------------------------------------------------------------
+
+TEST(Line, HandWorkedLinesMatchTheReference) {
+    // Worked out on paper from the rule, so that the reference itself is checked.
+    const std::vector<std::pair<Line, std::vector<TPoint>>> cases = {
+        {{{0, 0}, {4, 2}}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {{{4, 2}, {0, 0}}, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
+        {{{0, 2}, {4, 0}}, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}},
+        {{{0, 0}, {2, 4}}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+        {{{2, 0}, {0, 4}}, {{2, 0}, {1, 1}, {1, 2}, {0, 3}}},
+        {{{0, 0}, {3, 3}}, {{0, 0}, {1, 1}, {2, 2}}},
+        {{{1, 1}, {1, 1}}, {}},
+        {{{5, 0}, {0, 0}}, {{5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
+    };
+    const auto sorted = [](std::vector<TPoint> points) {
+        std::sort(points.begin(), points.end(),
+                  [](TPoint p, TPoint q) { return p.X != q.X ? p.X < q.X : p.Y < q.Y; });
+        return points;
+    };
+    for (const auto& [line, pixels] : cases) {
+        EXPECT_EQ(sorted(ReferenceLine(line.from, line.to, 8, 8)), sorted(pixels));
+        EXPECT_TRUE(LineMatchesReference(line.from, line.to, 8, 8));
+    }
+}
+
+TEST(Line, TableOfLinesMatchesTheReference) {
+    std::vector<Line> lines;
+    const TPoint c{200, 110};
+    const std::vector<std::pair<int, int>> sizes = {{37, 11}, {11, 37}, {37, 37}, {37, 0},
+                                                    {0, 37},  {40, 20}, {20, 40}, {2, 1},
+                                                    {1, 2},   {1, 0},   {1, 1}};
+    for (const auto& [a, b] : sizes) {
+        for (const int sx : {1, -1})
+            for (const int sy : {1, -1}) lines.push_back({c, {c.X + sx * a, c.Y + sy * b}});
+    }
+    lines.push_back({{0, 0}, {400, 100}});
+    lines.push_back({{400, 100}, {0, 0}});
+    lines.push_back({{0, 0}, {300, 200}});
+    lines.push_back({{419, 0}, {0, 219}});
+    lines.push_back({c, c});
+    for (const Line& line : lines) EXPECT_TRUE(LineMatchesReference(line.from, line.to, 420, 220));
+}
+
+TEST(Line, KnownDrawingsShowTheirTiesAndLastPixel) {
+    auto wide = MakeSurface(Uniform(400, 100, kBlackColor));
+    wide->Canvas().Pen.Color = kWhite;
+    wide->Canvas().LineTo(400, 100);
+    for (int x = 2; x < 400; x += 4) {  // every tie goes to the upper pixel
+        EXPECT_EQ(wide->Canvas().Pixels(x, x / 4), kWhite) << x;
+        EXPECT_NE(wide->Canvas().Pixels(x, x / 4 + 1), kWhite) << x;
+    }
+    auto trial = MakeSurface(Uniform(301, 201, kBlackColor));
+    trial->Canvas().Pen.Color = kWhite;
+    trial->Canvas().LineTo(300, 200);
+    EXPECT_EQ(trial->Canvas().Pixels(299, 199), kWhite);
+    EXPECT_EQ(trial->Canvas().Pixels(300, 200), kBlackColor);
+    EXPECT_EQ(trial->Canvas().PenPos(), (TPoint{300, 200}));
+}
+
+TEST(Line, ClippedLineShowsThePixelsOfTheWholeLine) {
+    // The same line drawn whole on a large surface and clipped on a small one placed inside it.
+    constexpr int kW = 64, kH = 48, kShift = 300;
+    auto large = MakeSurface(Uniform(kW + 2 * kShift, kH + 2 * kShift, kBlackColor));
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> coordinate(-kShift, kW + kShift - 1);
+    for (int i = 0; i < 300; ++i) {
+        const TPoint from{coordinate(random), coordinate(random) * kH / kW};
+        const TPoint to{coordinate(random), coordinate(random) * kH / kW};
+        auto small = MakeSurface(Uniform(kW, kH, kBlackColor));
+        for (TBitmap* bitmap : {small.get(), large.get()}) {
+            const int shift = bitmap == large.get() ? kShift : 0;
+            bitmap->Canvas().Pen = {pmXor, kWhite};
+            bitmap->Canvas().MoveTo(from.X + shift, from.Y + shift);
+            bitmap->Canvas().LineTo(to.X + shift, to.Y + shift);
+        }
+        EXPECT_TRUE(Same(Read(*small), Read(*large, kShift, kShift, kW, kH)));
+        large->Canvas().Brush.Color = kBlackColor;
+        large->Canvas().FillRect(Rect(0, 0, large->Width(), large->Height()));
+    }
+}
+
+// A point at about 2^scale from the surface, for scale 0 .. 31.
+int32_t FarCoordinate(std::mt19937& random, int near) {
+    const int scale = std::uniform_int_distribution<int>(0, 31)(random);
+    const int64_t reach = int64_t{1} << scale;
+    const int64_t value = near + std::uniform_int_distribution<int64_t>(-reach, reach)(random);
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+TEST(Line, FarEndpointsMatchTheReference) {
+    constexpr int kW = 64, kH = 48;
+    std::mt19937 random(2);
+    std::uniform_int_distribution<int> nearX(-4, kW + 4), nearY(-4, kH + 4);
+    for (int i = 0; i < 4000; ++i) {
+        const TPoint from{FarCoordinate(random, kW / 2), FarCoordinate(random, kH / 2)};
+        TPoint to{FarCoordinate(random, kW / 2), FarCoordinate(random, kH / 2)};
+        if (i % 2 == 0) {  // through a point near the surface, so that most lines show
+            const auto mirror = [](int64_t p, int64_t a) {
+                return static_cast<int32_t>(std::clamp<int64_t>(2 * p - a, INT32_MIN, INT32_MAX));
+            };
+            to = {mirror(nearX(random), from.X), mirror(nearY(random), from.Y)};
+        }
+        ASSERT_TRUE(LineMatchesReference(from, to, kW, kH));
+    }
+}
+
+TEST(Line, LongestLinesCostWhatTheyShow) {
+    std::vector<Line> lines = {
+        {{-2000000000, -2000000000}, {2000000000, 2000000000}},
+        {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
+        {{INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}},
+        {{INT_MIN, 10}, {INT_MAX, 20}},
+        {{5, INT_MIN}, {6, INT_MAX}},
+        {{INT_MAX, 0}, {INT_MIN, 0}},
+        {{INT_MIN, INT_MAX}, {INT_MAX, INT_MAX - 1}},
+        {{INT_MIN, -1}, {INT_MAX, 64}},
+    };
+    // Exact ties far from the start, in every direction: the entry into the surface is computed
+    // from numbers beyond 2^31 there.
+    const TPoint centre{10, 7};
+    for (const auto& [p, q] :
+         std::vector<std::pair<int64_t, int64_t>>{{2, 1}, {4, 3}, {1, 1}, {7, 2}}) {
+        const int64_t t = 2147483000 / std::max(p, q);
+        for (const int sx : {1, -1})
+            for (const int sy : {1, -1})
+                for (const bool swap : {false, true}) {
+                    const int64_t dx = sx * (swap ? q : p) * t, dy = sy * (swap ? p : q) * t;
+                    lines.push_back(
+                        {{static_cast<int32_t>(centre.X - dx), static_cast<int32_t>(centre.Y - dy)},
+                         {static_cast<int32_t>(centre.X + dx),
+                          static_cast<int32_t>(centre.Y + dy)}});
+                }
+    }
+    for (const Line& line : lines) EXPECT_TRUE(LineMatchesReference(line.from, line.to, 64, 64));
+    Image diagonal = Uniform(64, 64, kBlackColor);
+    for (int i = 0; i < 64; ++i) diagonal.at(i, i) = kWhite;
+    auto bitmap = MakeSurface(Uniform(64, 64, kBlackColor));
+    bitmap->Canvas().Pen.Color = kWhite;
+    bitmap->Canvas().MoveTo(-2000000000, -2000000000);
+    bitmap->Canvas().LineTo(2000000000, 2000000000);
+    EXPECT_TRUE(Same(Read(*bitmap), diagonal));
+}
+
+std::vector<Line> RandomLines(std::mt19937& random, int count, int width, int height) {
+    std::uniform_int_distribution<int> x(-20, width + 20), y(-20, height + 20);
+    std::vector<Line> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back({{x(random), y(random)}, {x(random), y(random)}});
+    return lines;
+}
+
+TEST(Line, ExclusiveOrTwiceRestoresTheSurface) {
+    const Image before = Pattern(50, 40);
+    auto bitmap = MakeSurface(before);
+    TCanvas& canvas = bitmap->Canvas();
+    std::mt19937 random(3);
+    const std::vector<Line> lines = RandomLines(random, 200, 50, 40);
+    std::vector<TGraphicsColor> colors;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        colors.push_back(static_cast<TGraphicsColor>(random()));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::size_t i = pass == 0 ? k : lines.size() - 1 - k;
+            canvas.Pen = {pmXor, colors[i]};
+            canvas.MoveTo(lines[i].from.X, lines[i].from.Y);
+            canvas.LineTo(lines[i].to.X, lines[i].to.Y);
+        }
+        if (pass == 0) {
+            EXPECT_FALSE(Same(Read(*bitmap), before));
+        }
+    }
+    EXPECT_TRUE(Same(Read(*bitmap), before));
+}
+
+TEST(Line, ThereAndBackChangesOnlyBothEnds) {
+    std::mt19937 random(4);
+    std::vector<Line> lines = RandomLines(random, 300, 30, 20);
+    lines.push_back({{0, 0}, {4, 2}});
+    lines.push_back({{0, 2}, {4, 0}});
+    lines.push_back({{3, 3}, {7, 3}});
+    for (const Line& line : lines) {
+        auto bitmap = MakeSurface(Uniform(30, 20, kBlackColor));
+        TCanvas& canvas = bitmap->Canvas();
+        canvas.Pen = {pmXor, kWhite};
+        canvas.MoveTo(line.from.X, line.from.Y);
+        canvas.LineTo(line.to.X, line.to.Y);
+        canvas.LineTo(line.from.X, line.from.Y);
+        Image expected = Uniform(30, 20, kBlackColor);
+        if (!(line.from == line.to)) {
+            for (const TPoint p : {line.from, line.to})
+                if (canvas.Pixels(p.X, p.Y) != -1) expected.at(p.X, p.Y) = kWhite;
+        }
+        EXPECT_TRUE(Same(Read(*bitmap), expected));
+    }
+}
+
+TEST(Line, ClosedChainsColourEachCornerOnce) {
+    const std::vector<std::vector<TPoint>> chains = {
+        {{6, 6}, {14, 6}, {14, 14}, {6, 14}, {6, 6}},      // clockwise square
+        {{20, 3}, {20, 11}, {28, 11}, {28, 3}, {20, 3}},   // anticlockwise square
+        {{-4, 20}, {4, 20}, {4, 28}, {-4, 28}, {-4, 20}},  // partly off the surface
+        {{10, 38}, {18, 21}, {26, 38}, {10, 38}},          // triangle
+        {{35, 5}, {39, 25}, {31, 30}, {35, 5}},            // thin triangle
+    };
+    for (const auto& chain : chains) {
+        auto bitmap = MakeSurface(Uniform(40, 40, kBlackColor));
+        TCanvas& canvas = bitmap->Canvas();
+        canvas.Pen = {pmXor, kWhite};
+        canvas.MoveTo(chain[0].X, chain[0].Y);
+        Image expected = Uniform(40, 40, kBlackColor);
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            canvas.LineTo(chain[i].X, chain[i].Y);
+            XorInto(expected, ReferenceLine(chain[i - 1], chain[i], 40, 40), kWhite);
+        }
+        EXPECT_TRUE(Same(Read(*bitmap), expected));
+        for (const TPoint corner : chain) {
+            const TGraphicsColor color = canvas.Pixels(corner.X, corner.Y);
+            EXPECT_TRUE(color == -1 || color == kWhite) << corner.X << "," << corner.Y;
+        }
+    }
+    // A square chain is exactly its outline, 2b + 1 pixels across.
+    auto bitmap = MakeSurface(Uniform(20, 20, kBlackColor));
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Pen = {pmXor, kWhite};
+    canvas.MoveTo(6, 6);
+    for (const TPoint p : {TPoint{14, 6}, TPoint{14, 14}, TPoint{6, 14}, TPoint{6, 6}})
+        canvas.LineTo(p.X, p.Y);
+    Image outline = Uniform(20, 20, kBlackColor);
+    for (int i = 6; i <= 14; ++i)
+        outline.at(i, 6) = outline.at(i, 14) = outline.at(6, i) = outline.at(14, i) = kWhite;
+    EXPECT_TRUE(Same(Read(*bitmap), outline));
+}
+
+// ---- Fills and rectangles -------------------------------------------------------------------
+
+// clang-format off
+const std::vector<TRect> kBoxes = {
+    {3, 4, 10, 9}, {0, 0, 40, 30}, {-5, -7, 6, 8}, {35, 25, 50, 40}, {-10, 10, 50, 12},
+    {5, 5, 6, 6}, {5, 5, 6, 12}, {5, 5, 12, 6}, {5, 5, 7, 7}, {5, 5, 7, 12}, {5, 5, 12, 7},
+    {5, 5, 8, 8}, {-1, -1, 41, 31}, {0, 0, 1, 30}, {39, 0, 40, 30},
+    {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MIN, 3, 2, INT_MAX}, {38, 28, INT_MAX, INT_MAX},
+    {5, 5, 5, 9}, {5, 5, 9, 5}, {9, 9, 5, 5}, {40, 0, 45, 30}, {0, -5, 40, 0},
+    {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+};
+// clang-format on
+
+bool Inside(const TRect& r, int64_t x, int64_t y) {
+    return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+}
+
+bool OnOutline(const TRect& r, int64_t x, int64_t y) {
+    return x == r.Left || x == int64_t{r.Right} - 1 || y == r.Top || y == int64_t{r.Bottom} - 1;
+}
+
+TEST(Fill, FillRectReplacesTheClippedRectangleWhateverThePen) {
+    for (const TRect& box : kBoxes) {
+        auto bitmap = MakeSurface(Pattern(40, 30));
+        TCanvas& canvas = bitmap->Canvas();
+        canvas.Pen = {pmXor, kWhite};
+        canvas.Brush.Color = 0x3366CC;
+        canvas.FillRect(box);
+        Image expected = Pattern(40, 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (Inside(box, x, y)) expected.at(x, y) = 0x3366CC;
+        EXPECT_TRUE(Same(Read(*bitmap), expected))
+            << box.Left << "," << box.Top << "," << box.Right << "," << box.Bottom;
+    }
+}
+
+TEST(Fill, RectangleOutlinesWithThePenOnceAndFillsWithTheBrush) {
+    for (const TPenMode mode : {pmXor, pmCopy}) {
+        for (const TRect& box : kBoxes) {
+            auto bitmap = MakeSurface(Pattern(40, 30));
+            TCanvas& canvas = bitmap->Canvas();
+            canvas.Pen = {mode, 0xA5F00F};
+            canvas.Brush.Color = 0x3366CC;
+            canvas.MoveTo(17, 19);
+            canvas.Rectangle(box.Left, box.Top, box.Right, box.Bottom);
+            Image expected = Pattern(40, 30);
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    if (!Inside(box, x, y)) continue;
+                    TGraphicsColor& pixel = expected.at(x, y);
+                    pixel = !OnOutline(box, x, y) ? 0x3366CC
+                            : mode == pmXor       ? pixel ^ 0xA5F00F
+                                                  : 0xA5F00F;
+                }
+            }
+            EXPECT_TRUE(Same(Read(*bitmap), expected))
+                << box.Left << "," << box.Top << "," << box.Right << "," << box.Bottom;
+            EXPECT_EQ(canvas.PenPos(), (TPoint{17, 19}));
+        }
+    }
+}
+
+TEST(Fill, WhiteRectangleOverTheWholeSurfaceMakesItWhite) {
+    auto bitmap = MakeSurface(Uniform(30, 20, kBlackColor));
+    bitmap->Canvas().Pen.Color = kWhite;
+    bitmap->Canvas().Rectangle(0, 0, 30, 20);
+    EXPECT_TRUE(Same(Read(*bitmap), Uniform(30, 20, kWhite)));
+}
+
+// ---- Changed rectangle ----------------------------------------------------------------------
+
+// One drawing operation: a line from (Left, Top) to (Right, Bottom), a fill or a rectangle.
+struct Operation {
+    enum Kind { kLine, kFill, kRectangle } kind;
+    TRect r;
+};
+
+void Apply(TCanvas& canvas, const Operation& op) {
+    if (op.kind == Operation::kLine) {
+        canvas.MoveTo(op.r.Left, op.r.Top);
+        canvas.LineTo(op.r.Right, op.r.Bottom);
+    } else if (op.kind == Operation::kFill) {
+        canvas.FillRect(op.r);
+    } else {
+        canvas.Rectangle(op.r.Left, op.r.Top, op.r.Right, op.r.Bottom);
+    }
+}
+
+TEST(Changes, EachOperationReportsWhatItTouched) {
+    struct Case {
+        const char* name;
+        std::vector<Operation> operations;
+        TRect changed;
+    };
+    constexpr auto kLine = Operation::kLine, kFill = Operation::kFill;
+    constexpr auto kRectangle = Operation::kRectangle;
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"line",                {{kLine, {3, 4, 10, 2}}},         {3, 2, 10, 5}},
+        {"upward steep line",   {{kLine, {8, 20, 5, 9}}},         {5, 10, 9, 21}},
+        {"half-slope line",     {{kLine, {1, 1, 9, 5}}},          {1, 1, 9, 5}},
+        {"clipped line",        {{kLine, {-10, 5, 100, 5}}},      {0, 5, 40, 6}},
+        {"line entering",       {{kLine, {-5, 0, 3, 0}}},         {0, 0, 3, 1}},
+        {"only the end inside", {{kLine, {-5, 0, 0, 0}}},         {}},
+        {"line outside",        {{kLine, {-5, -1, 50, -3}}},      {}},
+        {"zero length",         {{kLine, {5, 5, 5, 5}}},          {}},
+        {"fill",                {{kFill, {-3, 20, 7, 99}}},       {0, 20, 7, 30}},
+        {"empty fill",          {{kFill, {7, 20, 7, 99}}},        {}},
+        {"rectangle",           {{kRectangle, {30, -2, 45, 3}}},  {30, 0, 40, 3}},
+        {"rectangle outside",   {{kRectangle, {40, 0, 45, 3}}},   {}},
+        {"two operations",      {{kFill, {1, 1, 2, 2}}, {kLine, {20, 25, 30, 25}}}, {1, 1, 30, 26}},
+    };
+    // clang-format on
+    for (const Case& test : cases) {
+        auto bitmap = MakeSurface(Uniform(40, 30, kBlackColor));
+        TCanvas& canvas = bitmap->Canvas();
+        int calls = 0;
+        canvas.OnChange = [&calls] { ++calls; };
+        for (const Operation& op : test.operations) Apply(canvas, op);
+        EXPECT_EQ(canvas.TakeChangedRect(), test.changed) << test.name;
+        EXPECT_EQ(calls, test.changed.IsEmpty() ? 0 : 1) << test.name;
+        EXPECT_TRUE(canvas.TakeChangedRect().IsEmpty()) << test.name;
+    }
+}
+
+TEST(Changes, OnChangeComesAgainAfterTheRectangleWasTaken) {
+    auto bitmap = MakeSurface(Uniform(10, 10, kBlackColor));
+    TCanvas& canvas = bitmap->Canvas();
+    int calls = 0;
+    canvas.FillRect(Rect(0, 0, 1, 1));  // no handler set: nothing to call
+    canvas.OnChange = [&calls] { ++calls; };
+    canvas.FillRect(Rect(2, 2, 3, 3));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(canvas.TakeChangedRect(), Rect(0, 0, 3, 3));
+    canvas.Pen.Mode = pmXor;
+    canvas.LineTo(5, 0);
+    canvas.LineTo(5, 5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(canvas.TakeChangedRect(), Rect(0, 0, 6, 5));
+    canvas.Rectangle(8, 8, 12, 12);
+    EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace platform

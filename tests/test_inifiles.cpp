@@ -1,0 +1,816 @@
+// The settings file: value conversion, lookup, rewriting, and the file-system behaviour of
+// TIniFile (missing, unreadable and odd files, links, permissions, failures half-way).
+#include "platform/inifiles.h"
+#include "platform/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace platform;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the program's closing handler writes, in its order.
+struct Write {
+    std::string section;
+    std::string key;
+    int32_t value;
+};
+
+const std::vector<Write> kClosingWrites = {
+    {"WindowPosnAndSize", "Width", 580}, {"WindowPosnAndSize", "Height", 436},
+    {"WindowPosnAndSize", "Left", 20},   {"WindowPosnAndSize", "Top", 20},
+    {"Colors", "BackGroundOfGraph", 16777215},
+};
+
+const std::string kFirstRunFile =
+    "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n"
+    "[Colors]\r\nBackGroundOfGraph=16777215\r\n";
+
+// Any bytes, readable in a failure message.
+std::string Escaped(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x21 && u < 0x7F && c != '\\') {
+            out += c;
+        } else {
+            static const char* const kHex = "0123456789ABCDEF";
+            out += {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversion of a value text.
+
+struct ConversionCase {
+    const char* name;
+    std::string text;
+    std::optional<int32_t> expected;  // Nothing: invalid.
+};
+
+// Failure messages name the row.
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string k300Zeros(300, '0');
+
+const ConversionCase kConversions[] = {
+    {"Zero", "0", 0},
+    {"Decimal", "580", 580},
+    {"PlusSign", "+5", 5},
+    {"MinusSign", "-5", -5},
+    {"MinusZero", "-0", 0},
+    {"LargestInt32", "2147483647", INT32_MAX},
+    {"SmallestInt32", "-2147483648", INT32_MIN},
+    {"JustAboveInt32", "2147483648", std::nullopt},
+    {"JustBelowInt32", "-2147483649", std::nullopt},
+    {"TwoToThe32DoesNotWrap", "4294967296", std::nullopt},
+    {"TwoToThe32PlusFiveDoesNotWrap", "4294967301", std::nullopt},
+    {"TwentyDigits", "99999999999999999999", std::nullopt},
+    {"LeadingZerosAreNotOctal", "0017", 17},
+    {"LeadingZeroBeforeEight", "08", 8},
+    {"ThreeHundredLeadingZeros", k300Zeros + "436", 436},
+    {"ThreeHundredLeadingZerosHex", "$" + k300Zeros + "FFFFFFFF", -1},
+    {"DollarHex", "$FFFFFF", 16777215},
+    {"DollarHexLowerCase", "$ffffff", 16777215},
+    {"PureRedAsDollarHex", "$0000FF", 255},
+    {"PureRedAsZeroXHex", "0xFF", 255},
+    {"ZeroCapitalXHex", "0XfF", 255},
+    {"LoneXHex", "xFF", 255},
+    {"LoneCapitalXHex", "XFF", 255},
+    {"Binary", "%101", 5},
+    {"Octal", "&17", 15},
+    {"HexAllOnesIsMinusOne", "$FFFFFFFF", -1},
+    {"HexTopBitIsSmallest", "$80000000", INT32_MIN},
+    {"HexAbove32Bits", "$100000000", std::nullopt},
+    {"BinaryThirtyTwoOnes", "%" + std::string(32, '1'), -1},
+    {"BinaryThirtyThreeBits", "%1" + std::string(32, '0'), std::nullopt},
+    {"OctalAllOnes", "&37777777777", -1},
+    {"OctalAbove32Bits", "&40000000000", std::nullopt},
+    {"MinusHexOne", "-$1", -1},
+    {"MinusZeroXHex", "-0x10", -16},
+    {"PlusBinary", "+%11", 3},
+    {"MinusHexSmallest", "-$80000000", INT32_MIN},
+    {"MinusHexBelowSmallest", "-$80000001", std::nullopt},
+    {"MinusHexAllOnesIsNotAPattern", "-$FFFFFFFF", std::nullopt},
+    {"PlusHexAllOnesIsNotAPattern", "+$FFFFFFFF", std::nullopt},
+    {"PlusHexLargest", "+$7FFFFFFF", INT32_MAX},
+    {"Empty", "", std::nullopt},
+    {"SignOnly", "-", std::nullopt},
+    {"PlusOnly", "+", std::nullopt},
+    {"DollarOnly", "$", std::nullopt},
+    {"ZeroXOnly", "0x", std::nullopt},
+    {"XOnly", "x", std::nullopt},
+    {"PercentOnly", "%", std::nullopt},
+    {"AmpersandOnly", "&", std::nullopt},
+    {"BinaryDigitTwo", "%102", std::nullopt},
+    {"OctalDigitEight", "&18", std::nullopt},
+    {"HexDigitG", "$1G", std::nullopt},
+    {"LettersAfterDigits", "12abc", std::nullopt},
+    {"HexLettersInDecimal", "1F", std::nullopt},
+    {"InnerBlank", "1 2", std::nullopt},
+    {"LeadingBlank", " 12", std::nullopt},
+    {"TrailingBlank", "12 ", std::nullopt},
+    {"InnerNul", "3\0"s "00", std::nullopt},
+    {"BlankAfterSign", "- 1", std::nullopt},
+    {"TwoSigns", "--1", std::nullopt},
+    {"SignAfterPrefix", "$-1", std::nullopt},
+    {"TwoPrefixes", "0x$1", std::nullopt},
+    {"PrefixAfterZeros", "00x10", std::nullopt},
+    {"DecimalPoint", "1.0", std::nullopt},
+    {"Exponent", "1e3", std::nullopt},
+    {"CBinaryPrefixIsNotOne", "0b101", std::nullopt},
+    {"FullWidthDigit", "\xEF\xBC\x91", std::nullopt},
+};
+
+class Conversion : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, FollowsTheRules) {
+    EXPECT_EQ(ParseIniInteger(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Conversion, ::testing::ValuesIn(kConversions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Reading a text.
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::string section;
+    std::string key;
+    int32_t expected;  // The default passed is always -7.
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int32_t kDefault = -7;
+
+std::string Utf16Le(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += {c, '\0'};
+    return out;
+}
+
+std::string Utf16Be(std::string_view ascii) {
+    std::string out = "\xFE\xFF";
+    for (char c : ascii) out += {'\0', c};
+    return out;
+}
+
+const ReadCase kReads[] = {
+    {"PlainKey", "[S]\r\nk=5\r\n", "S", "k", 5},
+    {"MissingSection", "[S]\r\nk=5\r\n", "T", "k", kDefault},
+    {"MissingKey", "[S]\r\nk=5\r\n", "S", "j", kDefault},
+    {"EmptyText", "", "S", "k", kDefault},
+    {"EmptyValue", "[S]\nk=\n", "S", "k", kDefault},
+    {"InvalidValue", "[S]\nk=5px\n", "S", "k", kDefault},
+    {"LineWithoutEquals", "[S]\nk\n", "S", "k", kDefault},
+    {"LineWithoutEqualsIsSkipped", "[S]\nnonsense here\nk=5\n", "S", "k", 5},
+    {"SectionCaseIgnored", "[colors]\nk=5\n", "COLORS", "k", 5},
+    {"KeyCaseIgnored", "[S]\nbackgroundofgraph=5\n", "S", "BackGroundOfGraph", 5},
+    {"OnlyAToZFold", "[S]\n@=5\n", "S", "`", kDefault},
+    {"BracketIsNotBrace", "[S]\na[=5\n", "S", "a{", kDefault},
+    {"NonAsciiCaseNotFolded", "[\xC3\x89]\nk=5\n", "\xC3\xA9", "k", kDefault},
+    {"NonAsciiNameMatchesItself", "[\xC3\x89]\nk=5\n", "\xC3\x89", "k", 5},
+    {"FirstOfDuplicateKeys", "[S]\nk=1\nk=2\n", "S", "k", 1},
+    {"FirstOfDuplicateKeysEvenIfInvalid", "[S]\nk=bad\nk=2\n", "S", "k", kDefault},
+    {"FirstOfDuplicateSections", "[S]\nk=1\n[s]\nk=2\n", "S", "k", 1},
+    {"KeyOnlyInSecondDuplicateSection", "[S]\nj=1\n[S]\nk=2\n", "S", "k", kDefault},
+    {"KeyInLaterOtherSection", "[S]\nj=1\n[T]\nk=2\n", "S", "k", kDefault},
+    {"BlanksAroundEverything", "  [S]  \n \t k \t = \t 5 \t \n", "S", "k", 5},
+    {"ControlCharsAtLineEnds", "\x01[S]\x7F\n\x02k=5\x1B\n", "S", "k", 5},
+    {"BlanksInsideHeader", "[ S ]\nk=5\n", "S", "k", 5},
+    {"BlankInsideKeyName", "[S]\nmy key=5\n", "S", "my key", 5},
+    {"TextAfterHeaderIsNoHeader", "[S] ; main\nk=5\n", "S", "k", kDefault},
+    {"SplitAtFirstEquals", "[S]\na=b=5\n", "S", "a", kDefault},
+    {"KeyCannotHoldEquals", "[S]\na=b=5\n", "S", "a=b", kDefault},
+    {"ValueStartingWithEquals", "[S]\nk==5\n", "S", "k", kDefault},
+    {"EmptyKeyName", "[S]\n=5\n", "S", "", 5},
+    {"EmptySectionName", "[]\nk=5\n", "", "k", 5},
+    {"DoubleQuotes", "[S]\nk=\"300\"\n", "S", "k", 300},
+    {"SingleQuotes", "[S]\nk='$FF'\n", "S", "k", 255},
+    {"MismatchedQuotes", "[S]\nk=\"300'\n", "S", "k", kDefault},
+    {"OneQuoteOnly", "[S]\nk=\"300\n", "S", "k", kDefault},
+    {"BlanksInsideQuotes", "[S]\nk=\" 300\"\n", "S", "k", kDefault},
+    {"TrailingBlankInsideQuotes", "[S]\nk='300 '\n", "S", "k", kDefault},
+    {"EmptyQuotes", "[S]\nk=\"\"\n", "S", "k", kDefault},
+    {"OnlyOnePairRemoved", "[S]\nk=\"\"300\"\"\n", "S", "k", kDefault},
+    {"QuotedKeyIsNotUnquoted", "[S]\n\"k\"=5\n", "S", "k", kDefault},
+    {"NulInsideValue", "[S]\nk=3\0"s "00\n", "S", "k", kDefault},
+    {"NulAtLineEndIsStripped", "[S]\nk=300\0\n"s, "S", "k", 300},
+    {"NulInsideKey", "[S]\nk\0x=5\n"s, "S", "k", kDefault},
+    {"ThreeHundredLeadingZeros", "[S]\nk=" + k300Zeros + "5\n", "S", "k", 5},
+    {"DecimalOutOfRange", "[S]\nk=2147483648\n", "S", "k", kDefault},
+    {"HexPattern", "[S]\nk=$FFFFFFFF\n", "S", "k", -1},
+    {"SemicolonSectionIsASection", "[;x]\nk=5\n", ";x", "k", 5},
+    {"SemicolonLineIsAComment", "[S]\n;k=5\n", "S", "k", kDefault},
+    {"IndentedSemicolonLineIsAComment", "[S]\n  ;k=5\n", "S", "k", kDefault},
+    {"CommentedHeaderIsNoHeader", "[S]\n;[T]\nk=5\n", "S", "k", 5},
+    {"CommentedHeaderHidesNothing", "[S]\n;[T]\nk=5\n", "T", "k", kDefault},
+    {"HashLineIsAKeyLine", "[S]\n#k=5\n", "S", "#k", 5},
+    {"KeyBeforeFirstSectionIsInNone", "k=5\n[S]\nj=1\n", "S", "k", kDefault},
+    {"KeyBeforeFirstSectionIsNotInEmptyName", "k=5\n[S]\n", "", "k", kDefault},
+    {"LfLineBreaks", "[S]\nj=1\nk=5", "S", "k", 5},
+    {"LoneCrIsALineBreak", "[S]\rj=1\rk=5\r", "S", "k", 5},
+    {"LoneCrBeforeHeader", "[T]\rk=1\r[S]\rk=5", "S", "k", 5},
+    {"MixedLineBreaks", "[T]\r\nk=1\r[S]\n\r\r\nk=5", "S", "k", 5},
+    {"Utf8BomIsSkipped", "\xEF\xBB\xBF[S]\r\nk=5\r\n", "S", "k", 5},
+    {"Utf8BomAfterBlankLines", "\r\n \n\xEF\xBB\xBF[S]\r\nk=5\r\n", "S", "k", 5},
+    {"Utf16BomAfterBlankLines", "\n" + Utf16Le("[S]\r\nk=5\r\n"), "S", "k", kDefault},
+    {"SecondBomIsText", "\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nk=5\r\n", "S", "k", kDefault},
+    {"Utf16LeIsNotUnderstood", Utf16Le("[S]\r\nk=5\r\n"), "S", "k", kDefault},
+    {"Utf16BeIsNotUnderstood", Utf16Be("[S]\r\nk=5\r\n"), "S", "k", kDefault},
+    {"Utf16LeWithoutBomIsNotUnderstood", Utf16Le("[S]\r\nk=5\r\n").substr(2), "S", "k", kDefault},
+    {"Utf16BeWithoutBomIsNotUnderstood", Utf16Be("[S]\r\nk=5\r\n").substr(2), "S", "k", kDefault},
+    {"Utf32LeIsNotUnderstood", "\xFF\xFE\0\0[\0\0\0S\0\0\0]\0\0\0\n\0\0\0"s, "S", "", kDefault},
+    {"NulLaterInTheFirstLineIsNoSign", "[S]\0\nk=5\n"s, "S", "k", 5},
+    {"NulAfterFirstLetterIsASign", "\r\n \0[\0S]\nk=5\n"s, "S", "k", kDefault},
+    {"Line3IsTheThirdLineColour", "[Colors]\nLine2=1\nLine3=$0000FF\n", "Colors", "Line3", 255},
+};
+
+class Reading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(Reading, GivesTheValueOrTheDefault) {
+    const ReadCase& c = GetParam();
+    const IniDocument doc = IniDocument::Parse(c.text);
+    EXPECT_EQ(doc.ReadInteger(c.section, c.key, kDefault), c.expected);
+}
+
+// A rewrite must not change what any read gives.
+TEST_P(Reading, GivesTheSameAfterARewrite) {
+    const ReadCase& c = GetParam();
+    const IniDocument doc = IniDocument::Parse(IniDocument::Parse(c.text).Serialize());
+    EXPECT_EQ(doc.ReadInteger(c.section, c.key, kDefault), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Reading, ::testing::ValuesIn(kReads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Writing a text: input and writes give exact bytes.
+
+struct RewriteCase {
+    const char* name;
+    std::string text;
+    std::vector<Write> writes;
+    std::string expected;
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+
+const RewriteCase kRewrites[] = {
+    {"FirstRunWithoutFile", "", kClosingWrites, kFirstRunFile},
+    {"HandEditedFileKeepsEverythingElse",
+     "; QMW260 settings\n"
+     "[DrawingArea]\n"
+     "Width = 640\n"
+     "Height=480\n"
+     "\n"
+     "[windowposnandsize]\n"
+     "WIDTH=100\n"
+     "; the window's left edge\n"
+     "left = '5'\n"
+     "\n\n"
+     "[Colors]\n"
+     "Point0=$0000FF\n"
+     "Line3 = \"0xFF\"\n"
+     "stray words\n",
+     kClosingWrites,
+     "; QMW260 settings\r\n"
+     "[DrawingArea]\r\n"
+     "Width=640\r\n"
+     "Height=480\r\n"
+     "\r\n"
+     "[windowposnandsize]\r\n"
+     "WIDTH=580\r\n"
+     "; the window's left edge\r\n"
+     "left=20\r\n"
+     "Height=436\r\n"
+     "Top=20\r\n"
+     "\r\n"
+     "[Colors]\r\n"
+     "Point0=$0000FF\r\n"
+     "Line3=\"0xFF\"\r\n"
+     "stray words\r\n"
+     "BackGroundOfGraph=16777215\r\n"},
+    {"Utf8BomKept", "\xEF\xBB\xBF[S]\nk=1\n", {{"S", "k", 2}}, "\xEF\xBB\xBF[S]\r\nk=2\r\n"},
+    {"Utf8BomKeptForEmptyText", "\xEF\xBB\xBF", {{"S", "k", 2}}, "\xEF\xBB\xBF[S]\r\nk=2\r\n"},
+    {"Utf8BomAfterBlankLinesGoesFirst", "\n\xEF\xBB\xBF[S]\nk=1\n", {{"S", "k", 2}},
+     "\xEF\xBB\xBF[S]\r\nk=2\r\n"},
+    {"SecondBomStaysText", "\xEF\xBB\xBF\xEF\xBB\xBF\n", {{"S", "k", 2}},
+     "\xEF\xBB\xBF\xEF\xBB\xBF\r\n[S]\r\nk=2\r\n"},
+    {"NoBomAdded", "[S]\nk=1\n", {{"S", "k", 2}}, "[S]\r\nk=2\r\n"},
+    {"LineBreaksBecomeCrLf", "[S]\nj=1\r\rk=1\r[T]\r\nm=3", {{"S", "k", 2}},
+     "[S]\r\nj=1\r\nk=2\r\n\r\n[T]\r\nm=3\r\n"},
+    {"NamesKeepTheirCase", "[colors]\nbackgroundofgraph=0\n", {{"Colors", "BackGroundOfGraph", 5}},
+     "[colors]\r\nbackgroundofgraph=5\r\n"},
+    {"FirstDuplicateKeyWritten", "[S]\nk=1\nk=2\n", {{"S", "k", 9}}, "[S]\r\nk=9\r\nk=2\r\n"},
+    {"FirstDuplicateSectionWritten", "[S]\nk=1\n[s]\nk=3\nj=4\n", {{"S", "j", 7}},
+     "[S]\r\nk=1\r\nj=7\r\n\r\n[s]\r\nk=3\r\nj=4\r\n"},
+    {"NewKeyAtEndOfItsSection", "[A]\nx=1\n;about B\n[B]\ny=2\n", {{"a", "z", 3}},
+     "[A]\r\nx=1\r\n;about B\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+    {"NewKeysInWriteOrder", "[A]\n", {{"A", "x", 1}, {"A", "y", 2}, {"A", "X", 3}},
+     "[A]\r\nx=3\r\ny=2\r\n"},
+    {"NewSectionAtEnd", "[A]\nx=1\n", {{"B", "y", 2}}, "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"},
+    {"BlankLinesNormalized", "\n\n[A]\n\n\nx=1\n\n\n\n[B]\n\n", {{"B", "y", 1}},
+     "[A]\r\nx=1\r\n\r\n[B]\r\ny=1\r\n"},
+    {"TextBeforeFirstSectionStaysFirst", "junk line\nk=5\n[A]\nx=1", {{"A", "x", 2}},
+     "junk line\r\nk=5\r\n[A]\r\nx=2\r\n"},
+    {"KeyBeforeFirstSectionIsNotWritten", "k=5\n", {{"", "k", 6}}, "k=5\r\n[]\r\nk=6\r\n"},
+    {"CommentOnlyTextThenNewSection", "; hello\n", {{"S", "k", 1}}, "; hello\r\n[S]\r\nk=1\r\n"},
+    {"LinesWithoutEqualsStayInPlace", "[A]\nword\nx=1\nmore words\n", {{"A", "x", 2}},
+     "[A]\r\nword\r\nx=2\r\nmore words\r\n"},
+    {"EndsStrippedInsideKept", " \t[A] \n  x  =  \" 1 \"  \x01\n", {{"A", "y", 2}},
+     "[A]\r\nx=\" 1 \"\r\ny=2\r\n"},
+    {"QuotedValueReplaced", "[A]\nx='5'\n", {{"A", "x", 6}}, "[A]\r\nx=6\r\n"},
+    {"SemicolonSection", "[;x]\nk=1\n", {{";x", "k", 2}}, "[;x]\r\nk=2\r\n"},
+    {"CommentWithEqualsIsNotAKey", "[A]\n;x=1\n", {{"A", "x", 2}}, "[A]\r\n;x=1\r\nx=2\r\n"},
+    {"NegativeValues", "", {{"A", "x", -1}, {"A", "y", INT32_MIN}},
+     "[A]\r\nx=-1\r\ny=-2147483648\r\n"},
+    {"NulBytesKeptInOtherLines", "[A]\nn=1\0" "2\nx=1\n"s, {{"A", "x", 2}},
+     "[A]\r\nn=1\0" "2\r\nx=2\r\n"s},
+    {"EqualsWithoutKey", "[A]\n=1\n", {{"A", "", 2}}, "[A]\r\n=2\r\n"},
+    {"SameWriteTwice", "[A]\nx=1\n", {{"A", "x", 5}, {"A", "x", 5}}, "[A]\r\nx=5\r\n"},
+};
+
+class Rewriting : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(Rewriting, GivesTheExactBytes) {
+    const RewriteCase& c = GetParam();
+    IniDocument doc = IniDocument::Parse(c.text);
+    for (const Write& w : c.writes) ASSERT_TRUE(doc.WriteInteger(w.section, w.key, w.value));
+    EXPECT_EQ(doc.Serialize(), c.expected);
+}
+
+TEST_P(Rewriting, SecondIdenticalRewriteChangesNothing) {
+    const RewriteCase& c = GetParam();
+    IniDocument doc = IniDocument::Parse(c.expected);
+    for (const Write& w : c.writes) ASSERT_TRUE(doc.WriteInteger(w.section, w.key, w.value));
+    EXPECT_EQ(doc.Serialize(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Rewriting, ::testing::ValuesIn(kRewrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rewriting, WrittenValuesReadBack) {
+    IniDocument doc;
+    for (const Write& w : kClosingWrites) ASSERT_TRUE(doc.WriteInteger(w.section, w.key, w.value));
+    const IniDocument reread = IniDocument::Parse(doc.Serialize());
+    for (const Write& w : kClosingWrites) {
+        EXPECT_EQ(doc.ReadInteger(w.section, w.key, kDefault), w.value) << w.key;
+        EXPECT_EQ(reread.ReadInteger(w.section, w.key, kDefault), w.value) << w.key;
+    }
+}
+
+// Names that would not read back as themselves are refused, and nothing changes.
+TEST(Rewriting, RefusesNamesThatCannotBeReadBack) {
+    const Write refused[] = {{"A\nB", "k", 1}, {" A", "k", 1}, {"A\t", "k", 1}, {"A\r", "k", 1},
+                             {"A", "k=x", 1},  {"A", ";k", 1}, {"A", " k", 1},  {"A", "k\n", 1},
+                             {"New", "k\r", 1}, {"New", "", 1}};
+    for (const Write& w : refused) {
+        IniDocument doc = IniDocument::Parse("[A]\nx=1\n");
+        const bool storable = w.section == "New" && w.key.empty();
+        const std::string row = Escaped(w.section + "|" + w.key);
+        EXPECT_EQ(doc.WriteInteger(w.section, w.key, w.value), storable) << row;
+        if (!storable) {
+            EXPECT_EQ(doc.Serialize(), "[A]\r\nx=1\r\n") << row;
+        }
+    }
+}
+
+TEST(Rewriting, TextInUtf16IsLeftAlone) {
+    const std::string le = Utf16Le("[S]\r\nk=5\r\n");
+    for (const std::string& text : {le, Utf16Be("[S]\r\nk=5\r\n"), le.substr(2), le.substr(3)}) {
+        IniDocument doc = IniDocument::Parse(text);
+        EXPECT_FALSE(doc.IsUnderstood());
+        EXPECT_FALSE(doc.WriteInteger("S", "k", 6));
+        EXPECT_EQ(doc.Serialize(), text);
+    }
+}
+
+// Random texts made of the characters that matter, with a few writes each: parsing never
+// fails, a refused write changes nothing, a write reads back, and a rewrite keeps every read
+// and comes out the same when made again.
+TEST(Rewriting, RandomTextsKeepTheirReadsAndSettle) {
+    const std::string alphabet = "[]=;\r\n \t\"'$x%&-+0159aAsSkK\0\x7F\xEF\xBB\xBF\xFF\xFE"s;
+    const std::vector<std::string> sections = {"S", "s", "A", "", " S", ";x", "S]", "[S"};
+    const std::vector<std::string> keys = {"k", "K", "a", "", "k k", "=", "\"k\"", "[k", ";"};
+    std::mt19937 random(260);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const auto length = random() % 60;
+        for (unsigned i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        if (round % 7 == 0) text = "\xEF\xBB\xBF" + text;
+
+        IniDocument doc = IniDocument::Parse(text);
+        for (unsigned writes = random() % 4; writes > 0; --writes) {
+            const std::string& section = sections[random() % sections.size()];
+            const std::string& key = keys[random() % keys.size()];
+            const auto value = static_cast<int32_t>(random());
+            const std::string before = doc.Serialize();
+            if (doc.WriteInteger(section, key, value)) {
+                ASSERT_EQ(doc.ReadInteger(section, key, kDefault), value) << Escaped(text);
+            } else {
+                ASSERT_EQ(doc.Serialize(), before) << Escaped(text);
+            }
+        }
+        const std::string once = doc.Serialize();
+        const IniDocument reread = IniDocument::Parse(once);
+        ASSERT_EQ(reread.Serialize(), once) << Escaped(text);
+        for (const auto& s : sections)
+            for (const auto& k : keys)
+                ASSERT_EQ(reread.ReadInteger(s, k, kDefault), doc.ReadInteger(s, k, kDefault))
+                    << Escaped(text) << " " << Escaped(s + "|" + k);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIniFile on a real file system.
+
+#ifndef _WIN32
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned ModeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+ino_t InodeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_ino;
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+void WriteClosingValues(TIniFile& ini) {
+    for (const Write& w : kClosingWrites) ini.WriteInteger(w.section, w.key, w.value);
+}
+
+// Installs a fault hook for one test and records the steps it sees.
+class Faults {
+public:
+    // Fails the nth call (from 1) of step with error; n = 0 never fails. With refuseNewFile,
+    // creating the new file always fails as in a directory without write permission.
+    Faults(IniWriteStep step, int n, int error, bool refuseNewFile = false) {
+        SetIniWriteFaultHook([this, step, n, error, refuseNewFile](IniWriteStep seen) {
+            steps.push_back(seen);
+            if (refuseNewFile && seen == IniWriteStep::CreateTemp) return EACCES;
+            if (seen == step && ++calls_ == n) return error;
+            return 0;
+        });
+    }
+    Faults() : Faults(IniWriteStep::CreateTemp, 0, 0) {}
+    ~Faults() { SetIniWriteFaultHook({}); }
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+
+    std::vector<IniWriteStep> steps;
+
+private:
+    int calls_ = 0;
+};
+
+class IniFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "inifiles-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "QMW260ini.txt";
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(IniFileOnDisk, MissingFileReadsDefaultsAndIsNotCreated) {
+    const TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadInteger("DrawingArea", "Width", 300), 300);
+    EXPECT_EQ(ini.FileName(), file_.string());
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(IniFileOnDisk, FirstRunWritesExactlyTheTwoSections) {
+    TIniFile ini(file_);
+    WriteClosingValues(ini);
+    EXPECT_EQ(ReadBytes(file_), kFirstRunFile);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
+}
+
+// Each write is on disk when it returns: nothing waits for the object to go away.
+TEST_F(IniFileOnDisk, EachWriteReachesTheFileAndIsFlushedBeforeTheRename) {
+    TIniFile ini(file_);
+    Faults record;
+    ini.WriteInteger("WindowPosnAndSize", "Width", 580);
+    EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\n");
+    ini.WriteInteger("WindowPosnAndSize", "Height", 436);
+    EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\n");
+    const std::vector<IniWriteStep> oneRewrite = {IniWriteStep::CreateTemp, IniWriteStep::Write,
+                                                  IniWriteStep::Flush, IniWriteStep::Replace};
+    std::vector<IniWriteStep> twoRewrites = oneRewrite;
+    twoRewrites.insert(twoRewrites.end(), oneRewrite.begin(), oneRewrite.end());
+    EXPECT_EQ(record.steps, twoRewrites);
+}
+
+TEST_F(IniFileOnDisk, LoadsOnceAndKeepsHandEditsMadeBeforeClosing) {
+    WriteBytes(file_, "[DrawingArea]\nWidth=640\n");
+    const TIniFile reader(file_);
+    WriteBytes(file_, "[DrawingArea]\nWidth=800\n; added while running\n");
+    EXPECT_EQ(reader.ReadInteger("DrawingArea", "Width", 300), 640);
+    TIniFile writer(file_);
+    WriteClosingValues(writer);
+    EXPECT_EQ(ReadBytes(file_), "[DrawingArea]\r\nWidth=800\r\n; added while running\r\n\r\n" +
+                                    kFirstRunFile);
+}
+
+TEST_F(IniFileOnDisk, RelativeNameIsInTheWorkingDirectory) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    {
+        TIniFile ini("QMW260ini.txt");
+        WriteClosingValues(ini);
+    }
+    fs::current_path(before);
+    EXPECT_EQ(ReadBytes(file_), kFirstRunFile);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
+}
+
+void ExpectOpenError(const fs::path& file) {
+    try {
+        const TIniFile ini(file);
+        ADD_FAILURE() << "no error for " << file;
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.what(), "Unable to open file \"" + file.string() + "\"");
+    }
+}
+
+TEST_F(IniFileOnDisk, DirectoryOfThatNameCannotBeOpened) {
+    fs::create_directory(file_);
+    ExpectOpenError(file_);
+}
+
+TEST_F(IniFileOnDisk, FifoOfThatNameCannotBeOpenedAndIsNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    ExpectOpenError(file_);
+}
+
+TEST_F(IniFileOnDisk, DeviceCannotBeOpened) { ExpectOpenError("/dev/zero"); }
+
+TEST_F(IniFileOnDisk, LinkLoopCannotBeOpened) {
+    fs::create_symlink("loop", dir_ / "loop");
+    fs::create_symlink("loop", file_);
+    ExpectOpenError(file_);
+}
+
+TEST_F(IniFileOnDisk, FileWithoutReadPermissionCannotBeOpened) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root reads any file, so the refusal cannot happen";
+    WriteBytes(file_, "[S]\nk=1\n");
+    fs::permissions(file_, fs::perms::none);
+    ExpectOpenError(file_);
+}
+
+TEST_F(IniFileOnDisk, ReadsThroughALinkAndRewritesTheFileItNames) {
+    fs::create_directory(dir_ / "real");
+    WriteBytes(dir_ / "real" / "settings.txt", "[S]\nk=1\n");
+    fs::create_symlink("real/settings.txt", file_);
+    TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), 1);
+    ini.WriteInteger("S", "k", 2);
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(fs::read_symlink(file_), "real/settings.txt");
+    EXPECT_EQ(ReadBytes(dir_ / "real" / "settings.txt"), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(Listing(dir_ / "real"), std::vector<std::string>{"settings.txt"});
+}
+
+TEST_F(IniFileOnDisk, ChainOfLinksIsFollowedToTheEnd) {
+    WriteBytes(dir_ / "target.txt", "[S]\nk=1\n");
+    fs::create_symlink(dir_ / "target.txt", dir_ / "middle");
+    fs::create_symlink("middle", file_);
+    TIniFile ini(file_);
+    ini.WriteInteger("S", "k", 3);
+    EXPECT_TRUE(fs::is_symlink(file_) && fs::is_symlink(dir_ / "middle"));
+    EXPECT_EQ(ReadBytes(dir_ / "target.txt"), "[S]\r\nk=3\r\n");
+}
+
+TEST_F(IniFileOnDisk, DanglingLinkReadsEmptyAndTheFirstWriteCreatesItsTarget) {
+    fs::create_symlink("made-later.txt", file_);
+    TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), kDefault);
+    WriteClosingValues(ini);
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(ReadBytes(dir_ / "made-later.txt"), kFirstRunFile);
+}
+
+TEST_F(IniFileOnDisk, PermissionsAreKept) {
+    for (const unsigned mode : {0600u, 0640u, 0664u, 0604u}) {
+        WriteBytes(file_, "[S]\nk=1\n");
+        ::chmod(file_.c_str(), mode);
+        TIniFile ini(file_);
+        ini.WriteInteger("S", "k", 2);
+        EXPECT_EQ(ModeOf(file_), mode);
+        EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
+    }
+}
+
+TEST_F(IniFileOnDisk, NewFileGetsTheUsualPermissions) {
+    const mode_t mask = ::umask(022);
+    TIniFile ini(file_);
+    ini.WriteInteger("S", "k", 1);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(file_), 0644u);
+}
+
+TEST_F(IniFileOnDisk, ReadOnlyFileIsNotReplaced) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root may write any file, so the refusal cannot happen";
+    WriteBytes(file_, "[S]\nk=1\n");
+    fs::permissions(file_, fs::perms::owner_read);
+    TIniFile ini(file_);
+    EXPECT_THROW(ini.WriteInteger("S", "k", 2), EFCreateError);
+    EXPECT_EQ(ReadBytes(file_), "[S]\nk=1\n");
+}
+
+TEST_F(IniFileOnDisk, WritableFileInReadOnlyDirectoryIsRewrittenInPlace) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root may add files to any directory; see the fault case";
+    WriteBytes(file_, "[S]\nk=1\n");
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    TIniFile ini(file_);
+    ini.WriteInteger("S", "k", 2);
+    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
+}
+
+TEST_F(IniFileOnDisk, MissingFileInReadOnlyDirectoryCannotBeCreated) {
+    if (RunningAsRoot()) GTEST_SKIP() << "root may add files to any directory";
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    TIniFile ini(file_);
+    EXPECT_THROW(ini.WriteInteger("S", "k", 2), EFCreateError);
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+// The directory's refusal, made up, so that the in-place path runs for every user.
+TEST_F(IniFileOnDisk, RefusedNewFileLeadsToTheInPlaceRewrite) {
+    WriteBytes(file_, "[S]\nk=1\n");
+    ::chmod(file_.c_str(), 0640);
+    const ino_t inode = InodeOf(file_);
+    TIniFile ini(file_);
+    Faults refuse(IniWriteStep::CreateTemp, 1, EACCES);
+    ini.WriteInteger("S", "k", 2);
+    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(InodeOf(file_), inode);
+    EXPECT_EQ(ModeOf(file_), 0640u);
+    const std::vector<IniWriteStep> inPlace = {IniWriteStep::CreateTemp, IniWriteStep::OpenInPlace,
+                                               IniWriteStep::Write, IniWriteStep::Flush};
+    EXPECT_EQ(refuse.steps, inPlace);
+}
+
+TEST_F(IniFileOnDisk, InPlaceRewriteCanShrinkTheFile) {
+    WriteBytes(file_, "[S]\nk=1\n" + std::string(5000, ';') + "\n");
+    TIniFile ini(file_);
+    WriteBytes(file_, "[S]\nk=1\n" + std::string(9000, 'x') + "\n");  // Longer than what was read.
+    Faults refuse(IniWriteStep::CreateTemp, 1, EACCES);
+    ini.WriteInteger("S", "k", 2);
+    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n" + std::string(5000, ';') + "\r\n");
+}
+
+TEST_F(IniFileOnDisk, ThingsThatAreNotRegularFilesAreNotReplaced) {
+    TIniFile ini(file_);
+    fs::create_directory(file_);
+    EXPECT_THROW(ini.WriteInteger("S", "k", 1), EFCreateError);
+    EXPECT_TRUE(fs::is_directory(file_));
+    fs::remove(file_);
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    EXPECT_THROW(ini.WriteInteger("S", "k", 1), EFCreateError);
+    EXPECT_TRUE(fs::is_fifo(file_));
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
+}
+
+TEST_F(IniFileOnDisk, Utf16FileIsNeitherReadNorOverwritten) {
+    const std::string text = Utf16Le("[Colors]\r\nBackGroundOfGraph=0\r\n");
+    WriteBytes(file_, text);
+    TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadInteger("Colors", "BackGroundOfGraph", 16777215), 16777215);
+    try {
+        ini.WriteInteger("Colors", "BackGroundOfGraph", 16777215);
+        ADD_FAILURE() << "a UTF-16 file was overwritten";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.what(), "Unable to create file \"" + file_.string() + "\"");
+    }
+    EXPECT_EQ(ReadBytes(file_), text);
+}
+
+// A failure at any step leaves the old file byte for byte and no new file behind.
+struct FaultCase {
+    const char* name;
+    bool inPlace;  // The directory refuses the new file first.
+    IniWriteStep step;
+    int nthCall;
+    int error;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const FaultCase kFaults[] = {
+    {"CreateTempFails", false, IniWriteStep::CreateTemp, 1, ENOSPC},
+    {"FirstWriteFails", false, IniWriteStep::Write, 1, ENOSPC},
+    {"LaterWriteFails", false, IniWriteStep::Write, 2, EIO},
+    {"FlushFails", false, IniWriteStep::Flush, 1, EIO},
+    {"RenameFails", false, IniWriteStep::Replace, 1, EXDEV},
+    {"InPlaceOpenFails", true, IniWriteStep::OpenInPlace, 1, EACCES},
+    {"InPlaceFirstWriteFails", true, IniWriteStep::Write, 1, ENOSPC},
+    {"InPlaceLaterWriteFails", true, IniWriteStep::Write, 2, ENOSPC},
+    {"InPlaceFlushFails", true, IniWriteStep::Flush, 1, EIO},
+};
+
+class IniFileFaults : public IniFileOnDisk, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(IniFileFaults, LeaveTheOldFileIntact) {
+    const FaultCase& c = GetParam();
+    // Over 64 KiB, so that a rewrite takes more than one write call.
+    const std::string old = "[Colors]\nBackGroundOfGraph=255\n; " + std::string(100000, 'c') + "\n";
+    WriteBytes(file_, old);
+    TIniFile ini(file_);
+    Faults faults(c.step, c.nthCall, c.error, c.inPlace);
+    EXPECT_THROW(ini.WriteInteger("WindowPosnAndSize", "Width", 580), EFCreateError);
+    EXPECT_EQ(ReadBytes(file_), old);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, IniFileFaults, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileOnDisk, WriteAfterAFailedOneStoresBoth) {
+    TIniFile ini(file_);
+    {
+        Faults faults(IniWriteStep::Flush, 1, EIO);
+        EXPECT_THROW(ini.WriteInteger("WindowPosnAndSize", "Width", 580), EFCreateError);
+    }
+    EXPECT_FALSE(fs::exists(file_));
+    ini.WriteInteger("WindowPosnAndSize", "Height", 436);
+    EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\n");
+}
+
+// Size is no problem: a big file, a very long line, many sections.
+TEST_F(IniFileOnDisk, ManySectionsAndALongLine) {
+    std::string text = "; " + std::string(10'000'000, 'L') + "\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "[Section" + std::to_string(i) + "]\nKey=" + std::to_string(i) + "\n";
+    text += "[Colors]\nBackGroundOfGraph=$00FF00\n";
+    WriteBytes(file_, text);
+    TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadInteger("section0", "key", kDefault), 0);
+    EXPECT_EQ(ini.ReadInteger("Section54321", "Key", kDefault), 54321);
+    EXPECT_EQ(ini.ReadInteger("Section99999", "Key", kDefault), 99999);
+    EXPECT_EQ(ini.ReadInteger("Section100000", "Key", kDefault), kDefault);
+    EXPECT_EQ(ini.ReadInteger("Colors", "BackGroundOfGraph", kDefault), 0x00FF00);
+    ini.WriteInteger("Section54321", "Key", -1);
+    const TIniFile reread(file_);
+    EXPECT_EQ(reread.ReadInteger("Section54321", "Key", kDefault), -1);
+    EXPECT_EQ(reread.ReadInteger("Section54322", "Key", kDefault), 54322);
+    EXPECT_NE(ReadBytes(file_).find("\r\n\r\n[Section54321]\r\nKey=-1\r\n\r\n[Section54322]\r\n"),
+              std::string::npos);
+}
+
+#endif  // _WIN32
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Checked 8-bit values and arrays, the Pascal-style loop, and the random generator's scaling.
+#include "platform/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+using namespace platform;
+
+TEST(Byte, AcceptsEveryEightBitValueAndRejectsTheRest) {
+    for (int v = 0; v <= 255; ++v) EXPECT_EQ(int(Byte(v)), v);
+    for (int v : {-1, 256, 1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        EXPECT_THROW(Byte{v}, ERangeError) << v;
+}
+
+TEST(Byte, FailedAssignmentLeavesTheValue) {
+    Byte b = 200;
+    EXPECT_THROW(b = b + 100, ERangeError);
+    EXPECT_EQ(int(b), 200);
+    try {
+        b = -1;
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Range check error");
+    }
+}
+
+TEST(CheckedArray, IndicesOutsideTheBoundsRaiseRangeError) {
+    CheckedArray<int, 0, 16> ring;
+    ring[0] = 1;
+    ring[16] = 2;
+    EXPECT_EQ(ring[0] + ring[16], 3);
+    EXPECT_THROW(ring[17], ERangeError);
+    EXPECT_THROW(ring[-1], ERangeError);
+}
+
+struct LoopCase {
+    int first, last;
+    std::vector<int> expected;  // Empty with a count means "count passes, first to last".
+    int count;
+};
+
+class ForEachByteTest : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(ForEachByteTest, RunsLikeAPascalForLoop) {
+    const LoopCase& c = GetParam();
+    std::vector<int> seen;
+    ForEachByte(c.first, c.last, [&](Byte b) { seen.push_back(b); });
+    ASSERT_EQ(static_cast<int>(seen.size()), c.count);
+    if (!c.expected.empty()) EXPECT_EQ(seen, c.expected);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 1] + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ForEachByteTest,
+                         ::testing::Values(LoopCase{0, 3, {0, 1, 2, 3}, 4},
+                                           LoopCase{5, 5, {5}, 1},
+                                           LoopCase{16, 10, {}, 0},
+                                           LoopCase{16, 255, {}, 240},  // Ends at 255, no wrap.
+                                           LoopCase{0, 255, {}, 256}));
+
+TEST(ForEachByte, ABoundBeyondAByteRaisesRangeError) {
+    int passes = 0;
+    EXPECT_THROW(ForEachByte(256, 300, [&](Byte) { ++passes; }), ERangeError);
+    EXPECT_THROW(ForEachByte(250, 256, [&](Byte) { ++passes; }), ERangeError);
+    EXPECT_EQ(passes, 6);  // 250 .. 255 ran before the counter left its range.
+}
+
+class RandomRange : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(RandomRange, StaysWithinItsRange) {
+    const int32_t n = GetParam();
+    RandSeed(12345);
+    const int64_t low = n >= 0 ? 0 : int64_t{n} + 1;
+    const int64_t high = n > 0 ? int64_t{n} - 1 : 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int32_t r = Random(n);
+        ASSERT_GE(r, low) << n;
+        ASSERT_LE(r, high) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RandomRange,
+                         ::testing::Values(1, 2, 7, 300, std::numeric_limits<int32_t>::max(), 0,
+                                           -1, -5, std::numeric_limits<int32_t>::min()));
+
+TEST(Random, NegativeCountMirrorsThePositiveOne) {
+    for (int32_t n : {5, 300, 1 << 30}) {
+        RandSeed(99);
+        std::vector<int32_t> positive, negative;
+        for (int i = 0; i < 100; ++i) positive.push_back(-Random(n));
+        RandSeed(99);
+        for (int i = 0; i < 100; ++i) negative.push_back(Random(-n));
+        EXPECT_EQ(positive, negative) << n;
+    }
+}
+
+TEST(Random, ScalesTheGeneratorOutputDownwards) {
+    // With n = 2^31 the result is the generator's output shifted right by one.
+    RandSeed(7);
+    std::vector<int32_t> halves;
+    for (int i = 0; i < 50; ++i) halves.push_back(Random(std::numeric_limits<int32_t>::min()));
+    RandSeed(7);
+    for (int i = 0; i < 50; ++i) {
+        const int32_t whole = Random(std::numeric_limits<int32_t>::max());
+        // floor(x * (2^31 - 1) / 2^32) is floor(x / 2) or one less.
+        EXPECT_LE(-halves[i] - whole, 1);
+        EXPECT_GE(-halves[i] - whole, 0);
+    }
+}
+
+TEST(Random, EveryValueOfASmallRangeTurnsUp) {
+    RandSeed(1);
+    std::vector<int> seen(17, 0);
+    for (int i = 0; i < 2000; ++i) ++seen[Random(17)];
+    for (int count : seen) EXPECT_GT(count, 50);
+}
+
+TEST(Randomize, GivesANewSequenceAfterTheClockMoves) {
+    Randomize();
+    const int32_t first = Random(std::numeric_limits<int32_t>::max());
+    Sleep(3);
+    Randomize();
+    EXPECT_NE(Random(std::numeric_limits<int32_t>::max()), first);
+}

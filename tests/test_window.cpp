@@ -1,0 +1,362 @@
+// The window: its design, the settings it reads and writes, the drawing surface, focus, the
+// two ways of closing, and the failures of creation and closing.
+#include "support/window_fixture.h"
+
+#include "platform/inifiles.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+const QByteArray kFileAfterFirstRun =
+    "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n"
+    "[Colors]\r\nBackGroundOfGraph=16777215\r\n";
+
+TButton& buttonNamed(TQMW260f1& f, const QString& name) {
+    TButton* const buttons[] = {&f.buQuit,  &f.buOnlineLink, &f.buSomeShapes, &f.Button1,
+                                &f.Button2, &f.Button3,      &f.Button4,      &f.Button5,
+                                &f.Button6, &f.Button7,      &f.Button8};
+    const char* const names[] = {"buQuit",  "buOnlineLink", "buSomeShapes", "Button1",
+                                 "Button2", "Button3",      "Button4",      "Button5",
+                                 "Button6", "Button7",      "Button8"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        if (name == names[i]) return *buttons[i];
+    qFatal("no button %s", qPrintable(name));
+}
+
+QRect boundsOf(const TControl& control) {
+    const TBounds b = control.Bounds();
+    return QRect(b.Left, b.Top, b.Width, b.Height);
+}
+
+void clickButton(TButton& button) { QTest::mouseClick(button.Widget(), Qt::LeftButton); }
+
+}  // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buttonsFollowTheDesign_data();
+    void buttonsFollowTheDesign();
+    void tabOrderRunsThroughButtonsThenTextBox();
+    void textBoxHoldsTheTenLines();
+    void withoutSettingsFileDefaultsApply();
+    void settingsFileSetsGeometryColoursAndArea();
+    void drawingAreaSizesAtTheLimits_data();
+    void drawingAreaSizesAtTheLimits();
+    void clearWhitensTheWholeSurface();
+    void focusStartsOnLinkButtonAndIsNotTakenBack();
+    void bothClosePathsWriteTheSettingsAndEnd_data();
+    void bothClosePathsWriteTheSettingsAndEnd();
+    void closeDuringPumpingHandlerEndsOnlyAfterIt();
+    void unreadableSettingsFileOpensBareWindow_data();
+    void unreadableSettingsFileOpensBareWindow();
+    void unwritableSettingsFileKeepsWindowOpen();
+    void errorBoxTextEndsWithOneFullStop_data();
+    void errorBoxTextEndsWithOneFullStop();
+};
+
+void TestWindow::buttonsFollowTheDesign_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Quit") << "buQuit" << QRect(440, 16, 85, 25) << "Quit";
+    QTest::newRow("link") << "buOnlineLink" << QRect(440, 48, 115, 25) << "Prep Paste URL";
+    QTest::newRow("shapes") << "buSomeShapes" << QRect(432, 144, 131, 25) << "Do Some Shapes";
+    QTest::newRow("1") << "Button1" << QRect(336, 80, 85, 25) << "Button1";
+    QTest::newRow("2") << "Button2" << QRect(336, 112, 85, 25) << "Button2";
+    QTest::newRow("3") << "Button3" << QRect(336, 144, 85, 25) << "Button3";
+    QTest::newRow("4") << "Button4" << QRect(336, 176, 85, 25) << "Button4";
+    QTest::newRow("5") << "Button5" << QRect(336, 208, 85, 25) << "Button5";
+    QTest::newRow("6") << "Button6" << QRect(336, 240, 85, 25) << "Button6-fast";
+    QTest::newRow("7") << "Button7" << QRect(336, 272, 85, 25) << "Button6-slow";
+    QTest::newRow("8") << "Button8" << QRect(432, 176, 128, 25) << "Clear Drawing Area";
+}
+
+void TestWindow::buttonsFollowTheDesign() {
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, caption);
+    WindowFixture fixture;
+    TButton& button = buttonNamed(fixture.create(), name);
+    QCOMPARE(boundsOf(button), bounds);
+    QCOMPARE(QString::fromStdString(button.Caption()), caption);
+    QVERIFY(button.Enabled());
+}
+
+void TestWindow::tabOrderRunsThroughButtonsThenTextBox() {
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    const std::vector<QWidget*> expected = {
+        f.buQuit.Widget(),  f.buOnlineLink.Widget(), f.buSomeShapes.Widget(), f.Button1.Widget(),
+        f.Button2.Widget(), f.Button3.Widget(),      f.Button4.Widget(),      f.Button5.Widget(),
+        f.Button6.Widget(), f.Button7.Widget(),      f.Button8.Widget(),      f.Memo1.Widget()};
+    std::vector<QWidget*> chain;
+    QWidget* w = f.buQuit.Widget();
+    do {
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != f.buQuit.Widget() && chain.size() < 2 * expected.size());
+    QVERIFY(chain == expected);
+    QCOMPARE(f.Image1.Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+void TestWindow::textBoxHoldsTheTenLines() {
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create();
+    const std::vector<std::string> expected = {
+        "Click \"Button6-fast\" several times rapidly",
+        "and it will show you something I'd never",
+        "realized: The \"restart\" of the procedure",
+        "\"interrupts\" (not in the narrow sense) the",
+        "original procedure's execution. 's \"waiting to",
+        "be removed\" shapes stay on the screen until",
+        "the newly invoked instance of the procedure",
+        "completes. Only then does the earlier ",
+        "procedure resume, eventually leading to all",
+        "shapes being erased. How cool!",
+    };
+    QVERIFY(f.Memo1.Lines() == expected);
+    QCOMPARE(boundsOf(f.Memo1), QRect(8, 256, 311, 167));
+}
+
+void TestWindow::withoutSettingsFileDefaultsApply() {
+    WindowFixture fixture;
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create();
+    QVERIFY(boxes.shown.empty());
+    QCOMPARE(Application.Title, std::string("QMW260"));
+    QCOMPARE(f.Caption(), std::string("QMW260- Demo of Lazarus Graphics. Vers 28 Oct 17b"));
+    QCOMPARE(QRect(f.Left(), f.Top(), f.Width(), f.Height()), QRect(20, 20, 580, 436));
+    QCOMPARE(boundsOf(f.Image1), QRect(8, 40, 300, 200));
+    QVERIFY(f.Image1.Picture() != nullptr);
+    COMPARE_SURFACES(*f.Image1.Picture(), *filledBitmap(300, 200, 0xFFFFFF));
+    const std::vector<TGraphicsColor> colours = {f.clBkg,  f.clPnt0,  f.clPnt1, f.clPnt2,
+                                                 f.clLine0, f.clLine1, f.clLine2};
+    const std::vector<TGraphicsColor> defaults = {16777215, 805375,   30386,   45699,
+                                                  16714804, 16714958, 16746508};
+    QVERIFY(colours == defaults);
+    QCOMPARE(f.clTmp, TGraphicsColor{0xFF0CCE});
+    QCOMPARE(f.sTmp, std::string("$FF880C"));
+    QVERIFY(!fixture.readIni().size());  // Reading never creates the file.
+}
+
+void TestWindow::settingsFileSetsGeometryColoursAndArea() {
+    WindowFixture fixture;
+    fixture.writeIni(
+        "[DrawingArea]\r\nWidth=400\r\nHeight=100\r\n"
+        "[WindowPosnAndSize]\r\nWidth=600\r\nHeight=450\r\nLeft=100\r\nTop=50\r\n"
+        "[colors]\r\npoint0=$0000FF\r\nPoint1=255\r\nPoint2=0xFF\r\nLine2=1\r\nLine3=7\r\n"
+        "BackGroundOfGraph=0\r\n");
+    TQMW260f1& f = fixture.create();
+    QCOMPARE(QRect(f.Left(), f.Top(), f.Width(), f.Height()), QRect(100, 50, 600, 450));
+    QCOMPARE(boundsOf(f.Image1), QRect(8, 40, 400, 100));
+    COMPARE_SURFACES(*f.Image1.Picture(), *filledBitmap(400, 100, 0xFFFFFF));
+    QCOMPARE(f.clPnt0, TGraphicsColor{0x0000FF});
+    QCOMPARE(f.clPnt1, TGraphicsColor{0x0000FF});
+    QCOMPARE(f.clPnt2, TGraphicsColor{0x0000FF});
+    QCOMPARE(f.clLine2, TGraphicsColor{7});  // "Line3" fills it; "Line2" means nothing.
+    QCOMPARE(f.clLine0, TGraphicsColor{16714804});
+    QCOMPARE(f.clBkg, TGraphicsColor{0});
+}
+
+void TestWindow::drawingAreaSizesAtTheLimits_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("surface");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("zero") << 0 << 0 << QSize(0, 0) << false;
+    QTest::newRow("negative width") << -5 << 100 << QSize(0, 100) << false;
+    QTest::newRow("largest") << 8192 << 1 << QSize(8192, 1) << false;
+    QTest::newRow("too wide") << 8193 << 1 << QSize() << true;
+    QTest::newRow("far too large") << 100000 << 100000 << QSize() << true;
+    QTest::newRow("largest integer") << 2147483647 << 2147483647 << QSize() << true;
+}
+
+void TestWindow::drawingAreaSizesAtTheLimits() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QSize, surface);
+    QFETCH(bool, fails);
+    WindowFixture fixture;
+    fixture.writeIni("[DrawingArea]\nWidth=" + QByteArray::number(width) +
+                     "\nHeight=" + QByteArray::number(height) + "\n");
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create();
+    if (fails) {
+        QCOMPARE(boxes.errors().size(), std::size_t{1});
+        QVERIFY2(QString::fromStdString(boxes.errors()[0]).contains("at most 8192"),
+                 boxes.errors()[0].c_str());
+        QVERIFY(f.Image1.Picture() == nullptr);
+        QCOMPARE(boundsOf(f.Image1), QRect(8, 40, 130, 90));
+        return;
+    }
+    QVERIFY(boxes.shown.empty());
+    QCOMPARE(QSize(f.Image1.Picture()->Width(), f.Image1.Picture()->Height()), surface);
+    QCOMPARE(boundsOf(f.Image1).size(), surface);
+    f.Button8Click();  // Drawing on an empty surface is harmless.
+    f.Button1Click();
+}
+
+void TestWindow::clearWhitensTheWholeSurface() {
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create();
+    TCanvas& canvas = f.Image1.Canvas();
+    canvas.Brush.Color = 0x123456;
+    canvas.FillRect(Rect(10, 10, 200, 150));
+    canvas.Pen.Mode = pmXor;
+    canvas.Pen.Color = 0x00FF00;
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(300, 200);
+    clickButton(f.Button8);
+    COMPARE_SURFACES(*f.Image1.Picture(), *filledBitmap(300, 200, 0xFFFFFF));
+    QCOMPARE(canvas.Pen.Mode, pmXor);  // The pen is left as it was.
+    QCOMPARE(canvas.Pen.Color, TGraphicsColor{0x00FF00});
+    QCOMPARE(canvas.Brush.Color, TGraphicsColor{0xFFFFFF});
+}
+
+void TestWindow::focusStartsOnLinkButtonAndIsNotTakenBack() {
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    QTRY_VERIFY(f.buOnlineLink.Focused());
+
+    clickButton(f.Button3);
+    f.Button3.SetFocus();
+    QTRY_VERIFY(f.Button3.Focused());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    f.Widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.Widget()));
+    QVERIFY(f.Button3.Focused());
+}
+
+void TestWindow::bothClosePathsWriteTheSettingsAndEnd_data() {
+    QTest::addColumn<bool>("byQuitButton");
+    QTest::newRow("Quit button") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestWindow::bothClosePathsWriteTheSettingsAndEnd() {
+    QFETCH(bool, byQuitButton);
+    WindowFixture fixture;
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create(true);
+    QVERIFY(!Application.Terminated());
+    if (byQuitButton)
+        clickButton(f.buQuit);
+    else
+        f.Widget()->close();
+    QVERIFY(boxes.shown.empty());
+    QVERIFY(Application.Terminated());
+    QCOMPARE(fixture.readIni(), kFileAfterFirstRun);
+    QVERIFY(f.Widget()->isVisible());  // Nothing is hidden before the program ends.
+}
+
+// A handler that pumps events, as the animation does, with close requests arriving meanwhile.
+void TestWindow::closeDuringPumpingHandlerEndsOnlyAfterIt() {
+    WindowFixture fixture;
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create(true);
+    std::vector<QByteArray> fileAfterEachClose;
+    bool loopRanPastHandler = false;
+
+    f.Button1.OnClick = [&] {
+        QTimer::singleShot(0, [&] { f.Close(); });
+        for (int i = 0; i < 20; ++i) Application.ProcessMessages();
+        fileAfterEachClose.push_back(fixture.readIni());
+        QVERIFY(Application.Terminated());
+        QVERIFY(f.Widget()->isVisible());
+        fixture.writeIni("[Extra]\r\nKept=1\r\n");  // A hand edit while the program runs.
+        QTimer::singleShot(0, [&] { f.Widget()->close(); });
+        for (int i = 0; i < 20; ++i) Application.ProcessMessages();
+        fileAfterEachClose.push_back(fixture.readIni());
+        QCOMPARE(Application.HandlerDepth(), 1);
+    };
+    QTimer::singleShot(0, [&] { clickButton(f.Button1); });
+    QTimer::singleShot(10000, [&] { loopRanPastHandler = true; QCoreApplication::exit(1); });
+    const int status = QCoreApplication::exec();
+
+    QCOMPARE(status, 0);
+    QVERIFY(!loopRanPastHandler);
+    QCOMPARE(Application.HandlerDepth(), 0);
+    QCOMPARE(fileAfterEachClose.size(), std::size_t{2});
+    QCOMPARE(fileAfterEachClose[0], kFileAfterFirstRun);
+    QCOMPARE(fileAfterEachClose[1], "[Extra]\r\nKept=1\r\n\r\n" + kFileAfterFirstRun);
+    QVERIFY(boxes.shown.empty());
+}
+
+void TestWindow::unreadableSettingsFileOpensBareWindow_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+void TestWindow::unreadableSettingsFileOpensBareWindow() {
+    QFETCH(QString, kind);
+    WindowFixture fixture;
+    const QByteArray path = QFile::encodeName(fixture.iniPath());
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(fixture.iniPath()));
+    else
+        QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create();
+
+    QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText(
+                                 "Unable to open file \"QMW260ini.txt\"")});
+    QCOMPARE(boxes.shown[0].caption, std::string("QMW260"));
+    QCOMPARE(f.Caption(), std::string("QMW260- Demo of Lazarus Graphics. Vers 28 Oct 17b"));
+    QCOMPARE(QRect(f.Left(), f.Top(), f.Width(), f.Height()), QRect(512, 111, 574, 436));
+    QVERIFY(f.Image1.Picture() == nullptr);
+    QCOMPARE(boundsOf(f.Image1), QRect(8, 40, 130, 90));
+
+    clickButton(f.Button8);
+    QCOMPARE(boxes.errors().back(), ErrorBoxText("Object reference is Nil"));
+}
+
+void TestWindow::unwritableSettingsFileKeepsWindowOpen() {
+    WindowFixture fixture;
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create(true);
+    SetIniWriteFaultHook([](IniWriteStep) { return ENOSPC; });  // A full disk.
+    clickButton(f.buQuit);
+    SetIniWriteFaultHook({});
+    QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText(
+                                 "Unable to create file \"QMW260ini.txt\"")});
+    QVERIFY(!Application.Terminated());
+    QVERIFY(f.Widget()->isVisible());
+    QCOMPARE(fixture.readIni(), QByteArray());
+
+    clickButton(f.buQuit);  // The user can close again once the file can be written.
+    QVERIFY(Application.Terminated());
+    QCOMPARE(fixture.readIni(), kFileAfterFirstRun);
+}
+
+void TestWindow::errorBoxTextEndsWithOneFullStop_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("no stop") << "Range check error" << "Range check error.";
+    QTest::newRow("stop") << "Done." << "Done.";
+    QTest::newRow("empty") << "" << ".";
+}
+
+void TestWindow::errorBoxTextEndsWithOneFullStop() {
+    QFETCH(QString, message);
+    QFETCH(QString, firstLine);
+    QCOMPARE(QString::fromStdString(ErrorBoxText(message.toStdString())),
+             firstLine +
+                 "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
+}
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
