@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -17,8 +18,6 @@
 
 namespace platform {
 namespace {
-
-__extension__ using Int128 = __int128;  // the reference works on 32-bit inputs without care
 
 constexpr TGraphicsColor kWhite = 0xFFFFFF;
 constexpr TGraphicsColor kBlackColor = 0x000000;
@@ -91,9 +90,20 @@ testing::AssertionResult Same(const Image& actual, const Image& expected) {
 
 // ---- The reference line ---------------------------------------------------------------------
 
-Int128 FloorDiv(Int128 n, Int128 d) {  // d > 0
-    const Int128 q = n / d;
+int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    const int64_t q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// floor((2*j*m + n - 1) / (2*n)) for 0 <= j < n <= 2^32 and |m| <= n, exact in 64 bits (also on
+// 32-bit targets, which have no 128-bit integer): m is split at bit 17 so that no product
+// overflows.
+int64_t MinorOffset(int64_t j, int64_t m, int64_t n) {
+    constexpr int64_t kUnit = int64_t{1} << 17;
+    const int64_t high = FloorDiv(m, kUnit), low = m - high * kUnit;
+    const int64_t x = 2 * j * high;
+    const int64_t qx = FloorDiv(x, 2 * n), rx = x - qx * 2 * n;
+    return qx * kUnit + FloorDiv(rx * kUnit + 2 * j * low + n - 1, 2 * n);
 }
 
 // The pixels of MoveTo(from), LineTo(to) on a width x height surface: for an x-major line step
@@ -111,8 +121,7 @@ std::vector<TPoint> ReferenceLine(TPoint from, TPoint to, int width, int height)
     for (int c = 0; c < majorExtent; ++c) {
         const int64_t j = dMajor < 0 ? major0 - c : c - major0;
         if (j < 0 || j >= n) continue;
-        const Int128 minor =
-            FloorDiv(Int128{2} * minor0 * n + Int128{2} * j * dMinor + n - 1, Int128{2} * n);
+        const int64_t minor = minor0 + MinorOffset(j, dMinor, n);
         if (minor < 0 || minor >= minorExtent) continue;
         const auto m = static_cast<int32_t>(minor);
         points.push_back(xMajor ? TPoint{c, m} : TPoint{m, c});
@@ -634,6 +643,156 @@ TEST(Changes, OnChangeComesAgainAfterTheRectangleWasTaken) {
     EXPECT_EQ(canvas.TakeChangedRect(), Rect(0, 0, 6, 5));
     canvas.Rectangle(8, 8, 12, 12);
     EXPECT_EQ(calls, 2);
+}
+
+
+// The properties TakeChangedRects promises, checked against the pixels that really changed.
+testing::AssertionResult CoverExactlyTheChanges(const std::vector<TRect>& rects,
+                                                const Image& before, const Image& after) {
+    if (rects.size() > static_cast<std::size_t>(TCanvas::kMaxChangedRects))
+        return testing::AssertionFailure() << rects.size() << " rectangles";
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const TRect& r = rects[i];
+        if (r.IsEmpty() || r.Left < 0 || r.Top < 0 || r.Right > after.width ||
+            r.Bottom > after.height)
+            return testing::AssertionFailure() << "rectangle " << i << " is empty or outside";
+        for (std::size_t k = 0; k < i; ++k) {
+            const TRect& q = rects[k];
+            if (q.Left <= r.Right && r.Left <= q.Right && q.Top <= r.Bottom && r.Top <= q.Bottom)
+                return testing::AssertionFailure() << "rectangles " << k << ", " << i << " touch";
+        }
+    }
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            const auto i = static_cast<std::size_t>(y) * after.width + x;
+            if (before.pixels[i] == after.pixels[i]) continue;
+            if (std::none_of(rects.begin(), rects.end(),
+                             [&](const TRect& r) { return Inside(r, x, y); }))
+                return testing::AssertionFailure() << "(" << x << "," << y << ") is not covered";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+std::vector<TRect> Sorted(std::vector<TRect> rects) {
+    std::sort(rects.begin(), rects.end(), [](const TRect& a, const TRect& b) {
+        return std::tie(a.Top, a.Left, a.Bottom, a.Right) <
+               std::tie(b.Top, b.Left, b.Bottom, b.Right);
+    });
+    return rects;
+}
+
+TEST(Changes, SeparateDrawingsKeepSeparateRectanglesAndTouchingOnesMerge) {
+    struct Case {
+        const char* name;
+        std::vector<Operation> operations;
+        std::vector<TRect> changed;
+    };
+    constexpr auto kLine = Operation::kLine, kFill = Operation::kFill;
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"two far apart",     {{kFill, {2, 2, 5, 5}}, {kFill, {30, 20, 33, 24}}},
+                              {{2, 2, 5, 5}, {30, 20, 33, 24}}},
+        {"overlapping",       {{kFill, {2, 2, 8, 8}}, {kFill, {6, 6, 10, 9}}},   {{2, 2, 10, 9}}},
+        {"sharing an edge",   {{kFill, {2, 2, 8, 8}}, {kFill, {8, 2, 12, 4}}},   {{2, 2, 12, 8}}},
+        {"sharing a corner",  {{kFill, {2, 2, 8, 8}}, {kFill, {8, 8, 9, 9}}},    {{2, 2, 9, 9}}},
+        {"one pixel apart",   {{kFill, {2, 2, 8, 8}}, {kFill, {9, 2, 12, 4}}},
+                              {{2, 2, 8, 8}, {9, 2, 12, 4}}},
+        {"contained",         {{kFill, {2, 2, 20, 20}}, {kLine, {5, 5, 9, 7}}},  {{2, 2, 20, 20}}},
+        {"a bridge",          {{kFill, {2, 2, 5, 5}}, {kFill, {20, 2, 23, 5}},
+                               {kFill, {4, 3, 21, 4}}},
+                              {{2, 2, 23, 5}}},
+        {"a merge reaching a third", {{kFill, {0, 0, 3, 3}}, {kFill, {8, 0, 9, 1}},
+                                      {kFill, {2, 2, 10, 4}}},
+                              {{0, 0, 10, 4}}},
+    };
+    // clang-format on
+    for (const Case& test : cases) {
+        auto bitmap = MakeSurface(Uniform(40, 30, kBlackColor));
+        for (const Operation& op : test.operations) Apply(bitmap->Canvas(), op);
+        EXPECT_EQ(Sorted(bitmap->Canvas().TakeChangedRects()), Sorted(test.changed)) << test.name;
+        EXPECT_TRUE(bitmap->Canvas().TakeChangedRects().empty()) << test.name;
+    }
+}
+
+TEST(Changes, TwoSquaresFarApartGiveTheirOwnBoxes) {
+    // One step of the animation: a square drawn in one corner, another erased in the other.
+    auto bitmap = MakeSurface(Uniform(300, 200, kWhite));
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Pen = {pmXor, 0x123456};
+    for (const TPoint c : {TPoint{20, 15}, TPoint{280, 190}}) {
+        canvas.MoveTo(c.X - 4, c.Y - 4);
+        for (const TPoint d : {TPoint{4, -4}, TPoint{4, 4}, TPoint{-4, 4}, TPoint{-4, -4}})
+            canvas.LineTo(c.X + d.X, c.Y + d.Y);
+    }
+    EXPECT_EQ(Sorted(canvas.TakeChangedRects()),
+              (std::vector<TRect>{{16, 11, 25, 20}, {276, 186, 285, 195}}));
+}
+
+TEST(Changes, ManyScatteredChangesStayWithinTheLimitAndCoverEveryChangedPixel) {
+    constexpr int kW = 90, kH = 70;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> x(-10, kW + 10), y(-10, kH + 10), size(0, 6);
+    for (int round = 0; round < 60; ++round) {
+        auto bitmap = MakeSurface(Uniform(kW, kH, kBlackColor));
+        TCanvas& canvas = bitmap->Canvas();
+        canvas.Pen = {pmCopy, kWhite};
+        canvas.Brush.Color = kWhite;
+        const int operations = 1 + round % 20;
+        for (int i = 0; i < operations; ++i) {
+            const int left = x(random), top = y(random);
+            if (i % 2 == 0) {
+                canvas.FillRect(Rect(left, top, left + size(random), top + size(random)));
+            } else {
+                canvas.MoveTo(left, top);
+                canvas.LineTo(x(random), y(random));
+            }
+        }
+        const std::vector<TRect> rects = canvas.TakeChangedRects();
+        EXPECT_TRUE(CoverExactlyTheChanges(rects, Uniform(kW, kH, kBlackColor), Read(*bitmap)))
+            << "round " << round;
+    }
+}
+
+TEST(Changes, TheBoundingRectangleIsTakenWithTheRectangles) {
+    auto bitmap = MakeSurface(Uniform(40, 30, kBlackColor));
+    TCanvas& canvas = bitmap->Canvas();
+    int calls = 0;
+    canvas.OnChange = [&calls] { ++calls; };
+    canvas.FillRect(Rect(2, 3, 4, 5));
+    canvas.FillRect(Rect(30, 20, 35, 22));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(canvas.TakeChangedRect(), Rect(2, 3, 35, 22));
+    EXPECT_TRUE(canvas.TakeChangedRects().empty());
+    canvas.FillRect(Rect(1, 1, 2, 2));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(canvas.TakeChangedRects(), (std::vector<TRect>{{1, 1, 2, 2}}));
+    EXPECT_TRUE(canvas.TakeChangedRect().IsEmpty());
+}
+
+// ---- Copy mode ------------------------------------------------------------------------------
+
+TEST(Line, CopyModeColoursTheSamePixelsAsExclusiveOr) {
+    // The two pen modes share the walk but not the loop body, so both are compared with the
+    // reference, on lines on the surface and lines that leave it, of every slope and parity.
+    std::mt19937 random(6);
+    std::vector<Line> lines = RandomLines(random, 400, 60, 40);
+    for (int i = 0; i < 200; ++i)
+        lines.push_back({{FarCoordinate(random, 30), FarCoordinate(random, 20)},
+                         {FarCoordinate(random, 30), FarCoordinate(random, 20)}});
+    for (const Line& line : lines) {
+        const Image before = Pattern(60, 40);
+        auto bitmap = MakeSurface(before);
+        bitmap->Canvas().Pen = {pmCopy, 0x0A0B0C};
+        bitmap->Canvas().MoveTo(line.from.X, line.from.Y);
+        bitmap->Canvas().LineTo(line.to.X, line.to.Y);
+        Image expected = before;
+        for (const TPoint& p : ReferenceLine(line.from, line.to, 60, 40))
+            expected.at(p.X, p.Y) = 0x0A0B0C;
+        ASSERT_TRUE(Same(Read(*bitmap), expected))
+            << "(" << line.from.X << "," << line.from.Y << ")->(" << line.to.X << "," << line.to.Y
+            << ")";
+    }
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ TEST_P(ForEachByteTest, RunsLikeAPascalForLoop) {
     std::vector<int> seen;
     ForEachByte(c.first, c.last, [&](Byte b) { seen.push_back(b); });
     ASSERT_EQ(static_cast<int>(seen.size()), c.count);
-    if (!c.expected.empty()) EXPECT_EQ(seen, c.expected);
+    if (!c.expected.empty()) {
+        EXPECT_EQ(seen, c.expected);
+    }
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 1] + 1);
 }
 

@@ -13,6 +13,9 @@ QMW260_PACKAGES=(
   xclip                              # reads the clipboard in tests
   imagemagick                        # screenshots
   fonts-dejavu-core                  # a font for Qt on bare systems
+  desktop-file-utils appstream librsvg2-bin  # checks the desktop entry and metainfo; icon PNGs
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the core for Windows, tests it in Wine
+  clang-14 libclang-rt-14-dev        # libFuzzer and its sanitizer runtimes for the fuzz targets
 )
 
 # Prints the packages of the list that are not installed, one per line.

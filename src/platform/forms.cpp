@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 
@@ -68,6 +69,8 @@ void TApplication::Initialize() {
     ownApp_ = std::make_unique<QApplication>(argc, argv);
     // The main window decides when the program ends, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Lets the desktop match the window with the program's desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
 }
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form) {
@@ -198,8 +201,11 @@ protected:
             const QImage pixels(reinterpret_cast<const uchar*>(bitmap->ScanLine(0)),
                                 bitmap->Width(), bitmap->Height(), bitmap->BytesPerLine(),
                                 QImage::Format_RGB32);
-            const QRect shown = event->rect() & pixels.rect();
-            painter.drawImage(shown.topLeft(), pixels, shown);
+            // Rectangle by rectangle: the changes of one step may lie far apart.
+            for (const QRect& r : event->region()) {
+                const QRect shown = r & pixels.rect();
+                if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), pixels, shown);
+            }
             uncovered -= pixels.rect();
         }
         for (const QRect& r : uncovered) painter.fillRect(r, palette().window());
@@ -222,7 +228,7 @@ void TImage::SetPicture(std::unique_ptr<TBitmap> bitmap) {
     picture_ = std::move(bitmap);
     if (picture_) {
         picture_->Canvas().OnChange = [this] { scheduleRepaint(); };
-        picture_->Canvas().TakeChangedRect();
+        picture_->Canvas().TakeChangedRects();
     }
     view()->update();
 }
@@ -243,8 +249,12 @@ void TImage::scheduleRepaint() {
 
 void TImage::repaintChanged() {
     if (!picture_) return;
-    const TRect r = picture_->Canvas().TakeChangedRect();
-    if (!r.IsEmpty()) view()->update(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    // Only what changed: a square drawn in one corner and another erased in the opposite one
+    // repaint two small boxes, not the whole picture between them.
+    QRegion changed;
+    for (const TRect& r : picture_->Canvas().TakeChangedRects())
+        changed += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    if (!changed.isEmpty()) view()->update(changed);
 }
 
 TMemo::TMemo(TForm& owner) : TControl(owner, new QPlainTextEdit(owner.Widget())) {

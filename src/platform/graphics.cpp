@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -50,16 +51,26 @@ TRect ToRect(const Box& box) {
                 static_cast<int32_t>(box.right), static_cast<int32_t>(box.bottom));
 }
 
-// Applies op to every pixel of a box that lies on the bitmap; callers clip.
+void ApplyToRun(TPixel* first, TPixel* last, RasterOp op) {
+    if (op.keep == 0) {
+        std::fill(first, last, op.flip);
+    } else {
+        for (TPixel* p = first; p != last; ++p) *p = (*p & op.keep) ^ op.flip;
+    }
+}
+
+// Applies op to every pixel of a box that lies on the bitmap; callers clip. Rows that span the
+// whole width lie end to end and are done as one run.
 void ApplyToBox(TBitmap& bitmap, const Box& box, RasterOp op) {
-    for (int64_t y = box.top; y < box.bottom; ++y) {
-        TPixel* const first = bitmap.ScanLine(static_cast<int32_t>(y)) + box.left;
-        TPixel* const last = first + (box.right - box.left);
-        if (op.keep == 0) {
-            std::fill(first, last, op.flip);
-        } else {
-            for (TPixel* p = first; p != last; ++p) *p = (*p & op.keep) ^ op.flip;
-        }
+    const auto top = static_cast<int32_t>(box.top);
+    if (box.left == 0 && box.right == bitmap.Width()) {
+        ApplyToRun(bitmap.ScanLine(top), bitmap.ScanLine(top) + (box.bottom - top) * box.right,
+                   op);
+        return;
+    }
+    for (int32_t y = top; y < box.bottom; ++y) {
+        TPixel* const first = bitmap.ScanLine(y) + box.left;
+        ApplyToRun(first, first + (box.right - box.left), op);
     }
 }
 
@@ -147,7 +158,7 @@ StepState StateAt(const Walk& w, uint64_t step) {
 // The minor offset at a step. Neither does the line's own last step need a division:
 // m(a - 1) = b + floor((a - 2b - 1 + bias) / (2a)), and that fraction lies in [-1, 1).
 uint64_t MinorOffsetAt(const Walk& w, uint64_t step) {
-    if (step + 1 == w.a) return w.a + w.bias <= 2 * w.b ? w.b - 1 : w.b;
+    if (step + 1 == w.a) return w.b - (w.a + w.bias <= 2 * w.b ? 1 : 0);
     return StateAt(w, step).minorOffset;
 }
 
@@ -183,59 +194,148 @@ TPoint PixelAt(const Walk& w, int64_t step, uint64_t minorOffset) {
     return w.xMajor ? TPoint{major, other} : TPoint{other, major};
 }
 
-// The inner loop of every line but a horizontal one, count >= 1 pixels from p. Each step is one add
-// to the pointer and one to the error, straight or diagonal; the loop stops before stepping past
-// the last pixel, so no pointer outside the bitmap is ever formed.
-void RunBresenham(TPixel* p, std::ptrdiff_t majorStride, std::ptrdiff_t minorStride, int64_t error,
-                  int64_t twoB, int64_t twoA, int64_t count, RasterOp op) {
+// The two things a pen does to a pixel, as the bodies of the line loop below.
+struct CopyPixel {
+    TPixel color;
+    void operator()(TPixel* p) const { *p = color; }
+};
+
+struct XorPixel {
+    TPixel bits;
+    void operator()(TPixel* p) const { *p ^= bits; }
+};
+
+// The inner loop of every line but a horizontal one: count >= 1 pixels from p, with p only
+// ever moved onto pixels of the line, so that no pointer outside the bitmap is formed.
+//
+// A line whose minor length b is at most half its major length a takes a minor step on at
+// most one of any two consecutive steps, so the loop draws two pixels a turn and decides the
+// pair's two steps from the one error term e before it: the step inside the pair is diagonal
+// when e > 0, and the pair as a whole moves on the minor axis once when e + 2b > 0. That halves
+// the decisions that depend on one another. A steeper line is walked in sheared coordinates,
+// where its diagonal steps are the straight ones: strides S + T and -T, minor length a - b,
+// error 1 - e.
+template <typename Apply>
+void RunBresenham(TPixel* p, std::ptrdiff_t majorStride, std::ptrdiff_t minorStride,
+                  int64_t error, int64_t twoB, int64_t twoA, int64_t count, Apply apply) {
+    if (2 * twoB > twoA) {
+        majorStride += minorStride;
+        minorStride = -minorStride;
+        twoB = twoA - twoB;
+        error = 1 - error;
+    }
     const std::ptrdiff_t diagonalStride = majorStride + minorStride;
-    const int64_t diagonalChange = twoB - twoA;
-    const TPixel keep = op.keep;
-    const TPixel flip = op.flip;
-    for (;;) {
-        *p = (*p & keep) ^ flip;
-        if (--count == 0) return;
-        if (error > 0) {
-            p += diagonalStride;
-            error += diagonalChange;
-        } else {
-            p += majorStride;
-            error += twoB;
-        }
+    const int64_t pairChange = 2 * twoB;
+    // Every pair but the last moves on to the pixel after it.
+    for (int64_t pairs = (count - 1) / 2; pairs > 0; --pairs) {
+        apply(p);
+        apply(p + (error > 0 ? diagonalStride : majorStride));
+        const bool minorStep = error + twoB > 0;
+        p += 2 * majorStride + (minorStep ? minorStride : 0);
+        error += pairChange - (minorStep ? twoA : 0);
+    }
+    apply(p);
+    if (count % 2 == 0) apply(p + (error > 0 ? diagonalStride : majorStride));
+}
+
+void RunBresenham(TPixel* p, std::ptrdiff_t majorStride, std::ptrdiff_t minorStride,
+                  int64_t error, int64_t twoB, int64_t twoA, int64_t count, RasterOp op) {
+    if (op.keep == 0) {
+        RunBresenham(p, majorStride, minorStride, error, twoB, twoA, count, CopyPixel{op.flip});
+    } else {  // a pen's only other operation: exclusive-or, keeping every bit
+        RunBresenham(p, majorStride, minorStride, error, twoB, twoA, count, XorPixel{op.flip});
     }
 }
 
-Box BoundingBox(TPoint p, TPoint q) {
-    return {std::min(p.X, q.X), std::min(p.Y, q.Y), int64_t{std::max(p.X, q.X)} + 1,
-            int64_t{std::max(p.Y, q.Y)} + 1};
+// The box of two pixels on the bitmap, so that its edges fit 32 bits.
+TRect PixelBounds(TPoint p, TPoint q) {
+    return Rect(std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X) + 1,
+                std::max(p.Y, q.Y) + 1);
 }
 
-// Draws the visible part of a line of non-zero length and returns the box of the pixels it
-// touched.
-Box DrawLine(TBitmap& bitmap, TPoint from, TPoint to, RasterOp op) {
+// The visible part of a line, ready to draw: its first pixel, the strides of a straight and of
+// a minor step, the error term there, and how many pixels.
+struct LineRun {
+    TPixel* start;
+    std::ptrdiff_t majorStride, minorStride;
+    int64_t error, twoB, twoA, count;
+    TRect touched;
+    bool horizontal;
+};
+
+bool OnSurface(TPoint p, const TBitmap& bitmap) {
+    return p.X >= 0 && p.X < bitmap.Width() && p.Y >= 0 && p.Y < bitmap.Height();
+}
+
+// A line with both ends on the surface, the usual case: every step shows and the walk starts at
+// the line's own start, so the rule's formulas reduce to a few operations, all in 32 bits since
+// a side is at most kMaxSide.
+LineRun PlanLineOnSurface(TBitmap& bitmap, TPoint from, TPoint to) {
+    const int32_t dx = to.X - from.X;
+    const int32_t dy = to.Y - from.Y;
+    const int32_t ax = dx < 0 ? -dx : dx;
+    const int32_t ay = dy < 0 ? -dy : dy;
+    const bool xMajor = ax > ay;
+    const int32_t a = xMajor ? ax : ay;
+    const int32_t b = xMajor ? ay : ax;
+    const int32_t bias = xMajor ? (dy < 0) : (dx < 0);
+    const int32_t sx = dx < 0 ? -1 : 1;
+    const int32_t sy = dy < 0 ? -1 : 1;
+    // The last pixel, one major step short of the end: its minor offset is b or b - 1.
+    const int32_t lastMinor = b - (a + bias <= 2 * b ? 1 : 0);
+    const TPoint last = xMajor ? TPoint{to.X - sx, from.Y + sy * lastMinor}
+                               : TPoint{from.X + sx * lastMinor, to.Y - sy};
+    const std::ptrdiff_t yStride = std::ptrdiff_t{sy} * bitmap.Width();
+    return {bitmap.ScanLine(from.Y) + from.X,
+            xMajor ? sx : yStride,
+            xMajor ? yStride : sx,
+            2 * b - a + bias,
+            2 * b,
+            2 * a,
+            a,
+            PixelBounds(from, last),
+            xMajor && b == 0};
+}
+
+// Any other line: the visible steps and the state at the first come from the line's own
+// equation, so a line costs what it shows, however far its ends lie.
+LineRun PlanClippedLine(TBitmap& bitmap, TPoint from, TPoint to) {
     const Walk w = MakeWalk(from, to, bitmap.Width(), bitmap.Height());
     const Span visible = VisibleSteps(w);
-    if (visible.IsEmpty()) return {0, 0, 0, 0};
+    if (visible.IsEmpty()) return {};
     const StepState state = StateAt(w, static_cast<uint64_t>(visible.first));
     const TPoint first = PixelAt(w, visible.first, state.minorOffset);
     const TPoint last =
         PixelAt(w, visible.last, MinorOffsetAt(w, static_cast<uint64_t>(visible.last)));
-
     const std::ptrdiff_t width = bitmap.Width();
     const std::ptrdiff_t xStride = w.xMajor ? w.majorDirection : w.minorDirection;
     const std::ptrdiff_t yStride = (w.xMajor ? w.minorDirection : w.majorDirection) * width;
-    const std::ptrdiff_t majorStride = w.xMajor ? xStride : yStride;
-    const std::ptrdiff_t minorStride = w.xMajor ? yStride : xStride;
-    TPixel* const start = bitmap.ScanLine(first.Y) + first.X;
-    const int64_t count = visible.last - visible.first + 1;
-    const Box touched = BoundingBox(first, last);
-    if (w.b == 0 && w.xMajor) {
-        ApplyToBox(bitmap, touched, op);  // one run along a row, the fastest case
+    return {bitmap.ScanLine(first.Y) + first.X,
+            w.xMajor ? xStride : yStride,
+            w.xMajor ? yStride : xStride,
+            state.error,
+            static_cast<int64_t>(2 * w.b),
+            static_cast<int64_t>(2 * w.a),
+            visible.last - visible.first + 1,
+            PixelBounds(first, last),
+            w.xMajor && w.b == 0};
+}
+
+// Draws the visible part of a line of non-zero length and returns the box of the pixels it
+// touched.
+TRect DrawLine(TBitmap& bitmap, TPoint from, TPoint to, RasterOp op) {
+    const LineRun run = OnSurface(from, bitmap) && OnSurface(to, bitmap)
+                            ? PlanLineOnSurface(bitmap, from, to)
+                            : PlanClippedLine(bitmap, from, to);
+    if (run.count == 0) return {};
+    if (run.horizontal) {  // one run along a row, the fastest case
+        TPixel* const row = bitmap.ScanLine(run.touched.Top);
+        ApplyToRun(row + run.touched.Left, row + run.touched.Right, op);
     } else {
-        RunBresenham(start, majorStride, minorStride, state.error, static_cast<int64_t>(2 * w.b),
-                     static_cast<int64_t>(2 * w.a), count, op);
+        RunBresenham(run.start, run.majorStride, run.minorStride, run.error, run.twoB, run.twoA,
+                     run.count, op);
     }
-    return touched;
+    return run.touched;
 }
 
 // ---- Colour texts ---------------------------------------------------------------------------
@@ -280,6 +380,27 @@ std::optional<TGraphicsColor> ParseColor(std::string_view text) {
                                                 : static_cast<int64_t>(value));
 }
 
+// ---- Changed area ---------------------------------------------------------------------------
+
+// Rectangle arithmetic for the changed area; every rectangle here lies on the bitmap, so its
+// edges are small and its area fits 64 bits.
+TRect Union(const TRect& a, const TRect& b) {
+    return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                std::max(a.Bottom, b.Bottom));
+}
+
+bool Contains(const TRect& outer, const TRect& inner) {
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+// Overlap, or share an edge or a corner.
+bool Touch(const TRect& a, const TRect& b) {
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+int64_t Area(const TRect& r) { return int64_t{r.Right - r.Left} * (r.Bottom - r.Top); }
+
 }  // namespace
 
 TGraphicsColor StringToColor(std::string_view text) {
@@ -295,7 +416,7 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
     const TPoint from = penPos_;
     penPos_ = {x, y};
     if (from == penPos_) return;  // a line of length zero colours nothing
-    noteChanged(ToRect(DrawLine(bitmap_, from, penPos_, PenOp(Pen))));
+    noteChanged(DrawLine(bitmap_, from, penPos_, PenOp(Pen)));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -339,24 +460,66 @@ TGraphicsColor TCanvas::Pixels(int32_t x, int32_t y) const {
     return ColorFromPixel(bitmap_.ScanLine(y)[x]);
 }
 
+std::vector<TRect> TCanvas::TakeChangedRects() {
+    std::vector<TRect> rects(changed_.begin(), changed_.begin() + changedCount_);
+    changedCount_ = 0;
+    return rects;
+}
+
 TRect TCanvas::TakeChangedRect() {
-    const TRect changed = changed_;
-    changed_ = {};
-    return changed;
+    TRect bounds;
+    for (int i = 0; i < changedCount_; ++i)
+        bounds = i == 0 ? changed_[i] : Union(bounds, changed_[i]);
+    changedCount_ = 0;
+    return bounds;
 }
 
 void TCanvas::noteChanged(const TRect& rect) {
     if (rect.IsEmpty()) return;
-    const bool wasEmpty = changed_.IsEmpty();
-    if (wasEmpty) {
-        changed_ = rect;
-    } else {
-        changed_ =
-            Rect(std::min(changed_.Left, rect.Left), std::min(changed_.Top, rect.Top),
-                 std::max(changed_.Right, rect.Right), std::max(changed_.Bottom, rect.Bottom));
-    }
+    const bool wasEmpty = changedCount_ == 0;
+    addChanged(rect);
     if (wasEmpty && OnChange) OnChange();
 }
+
+void TCanvas::addChanged(TRect rect) {
+    for (int i = 0; i < changedCount_; ++i)
+        if (Contains(changed_[i], rect)) return;  // the usual case once an area is marked
+    // A merged box can reach boxes that the new one did not, so look again after each merge.
+    for (int i = 0; i < changedCount_;) {
+        if (Touch(changed_[i], rect)) {
+            rect = Union(rect, changed_[i]);
+            removeChanged(i);
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    changed_[changedCount_++] = rect;
+    if (changedCount_ > kMaxChangedRects) mergeClosestChanged();
+}
+
+// Merges the two rectangles whose bounding box adds the least area to what they cover.
+void TCanvas::mergeClosestChanged() {
+    int first = 0, second = 1;
+    int64_t leastAdded = INT64_MAX;
+    for (int i = 0; i < changedCount_; ++i) {
+        for (int j = i + 1; j < changedCount_; ++j) {
+            const int64_t added = Area(Union(changed_[i], changed_[j])) - Area(changed_[i]) -
+                                  Area(changed_[j]);
+            if (added < leastAdded) {
+                leastAdded = added;
+                first = i;
+                second = j;
+            }
+        }
+    }
+    const TRect merged = Union(changed_[first], changed_[second]);
+    removeChanged(second);  // the later one first, so that the earlier index stays valid
+    removeChanged(first);
+    addChanged(merged);
+}
+
+void TCanvas::removeChanged(int index) { changed_[index] = changed_[--changedCount_]; }
 
 // ---- TBitmap --------------------------------------------------------------------------------
 

@@ -8,10 +8,12 @@
 // Standard library only: this file is part of the core that builds and is tested without Qt.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -80,9 +82,10 @@ public:
     TPen Pen;
     TBrush Brush;
 
-    // Called after a drawing operation that touched pixels and found the changed rectangle
-    // empty, so at most once between two calls of TakeChangedRect: the window uses it to
-    // schedule a repaint. An operation that touches no pixel does not call it.
+    // Called after a drawing operation that touched pixels and found nothing changed since the
+    // last take, so at most once between two calls of TakeChangedRects (or TakeChangedRect):
+    // the window uses it to schedule a repaint. An operation that touches no pixel does not
+    // call it.
     std::function<void()> OnChange;
 
     // Sets the current point; draws nothing.
@@ -107,9 +110,20 @@ public:
 
     TPoint PenPos() const { return penPos_; }
 
-    // The bounding rectangle of every pixel touched since the previous call (empty if none),
-    // and a fresh start for the next. A pixel counts as touched even where an exclusive-or
-    // with colour 0 leaves it as it was.
+    // How many rectangles TakeChangedRects gives at most.
+    static constexpr int kMaxChangedRects = 8;
+
+    // Rectangles that together cover every pixel touched since the previous take, and a fresh
+    // start for the next: none if nothing was touched, otherwise at most kMaxChangedRects,
+    // disjoint and not even touching, each within the bitmap. Each drawing operation adds the
+    // box of what it touched; boxes that overlap or touch are merged into their bounding box,
+    // and beyond the limit the two whose merging adds the least area are merged. So a square
+    // drawn here and one erased far away give two small rectangles instead of one large one.
+    // A pixel counts as touched even where an exclusive-or with colour 0 leaves it as it was.
+    std::vector<TRect> TakeChangedRects();
+
+    // The bounding rectangle of what TakeChangedRects would give (empty if nothing), with the
+    // same fresh start.
     TRect TakeChangedRect();
 
 private:
@@ -117,10 +131,15 @@ private:
     explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
 
     void noteChanged(const TRect& rect);
+    void addChanged(TRect rect);
+    void mergeClosestChanged();
+    void removeChanged(int index);
 
     TBitmap& bitmap_;
     TPoint penPos_;
-    TRect changed_;
+    // One more than the limit, for the moment before a merge brings the count back.
+    std::array<TRect, kMaxChangedRects + 1> changed_{};
+    int changedCount_ = 0;
 };
 
 // Owns the pixels; its canvas draws on them. Neither copied nor moved, since the canvas refers

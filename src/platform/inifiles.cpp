@@ -9,7 +9,9 @@
 #include <utility>
 
 #ifdef _WIN32
+#ifndef NOMINMAX  // the mingw-w64 C++ library defines it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <fcntl.h>

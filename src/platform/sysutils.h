@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,12 @@ int32_t Random(int32_t n);
 // Blocks the calling thread for ms milliseconds, waking as close to the deadline as the system
 // allows. A value of 0 or less returns at once.
 void Sleep(int32_t ms);
+
+// While set, Sleep calls this with the milliseconds asked for instead of pausing, so that a test
+// can run the animation's many pauses shorter or count them. An empty function restores the
+// real pause. For tests only; the program never sets it.
+using SleepHook = std::function<void(int32_t ms)>;
+void SetSleepHook(SleepHook hook);
 
 // An 8-bit unsigned value whose every assignment is range-checked, like a Byte variable under
 // range checking: assigning anything outside 0..255 raises ERangeError and leaves it unchanged.

@@ -165,7 +165,9 @@ else:
 
 # Clicks with the left button at a point of the client area.
 click_at() {
-  timeout 10 xdotool mousemove --window "$WINDOW" --sync "$1" "$2" click 1 ||
+  # No --sync: it waits forever when the pointer is already there, and the server handles the
+  # move before the click anyway, as both come over one connection in order.
+  timeout 10 xdotool mousemove --window "$WINDOW" "$1" "$2" click 1 ||
     fail "could not click at $1,$2"
 }
 

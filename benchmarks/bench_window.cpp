@@ -1,0 +1,163 @@
+// The window on Qt's offscreen platform: one whole fast animation with its real pump and real
+// pauses, against its floor of 272 pauses of 10 ms; and the pixels the image control repaints
+// for one steady step, against the two squares' own 9 x 9 boxes.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/forms.h"
+#include "qmw260u1.h"
+
+namespace {
+
+using platform::Application;
+
+// Notes the first time a widget is painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// The program's window with a drawing area of the given size, made in a working directory of
+// its own, shown, and painted once.
+class ShownWindow {
+public:
+    ShownWindow(int width, int height) : oldDir_(QDir::currentPath()) {
+        if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
+        QDir::setCurrent(dir_.path());
+        QFile settings(TQMW260f1::kIniFileName);
+        if (!settings.open(QIODevice::WriteOnly)) throw std::runtime_error("no settings file");
+        settings.write(QByteArray("[DrawingArea]\r\nWidth=") + QByteArray::number(width) +
+                       "\r\nHeight=" + QByteArray::number(height) + "\r\n");
+        settings.close();
+        Application.CreateForm(QMW260f1);
+        const PaintWatch watch(QMW260f1->Widget());
+        QMW260f1->Show();
+        const QDeadlineTimer deadline(10000);
+        while (!watch.painted && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!watch.painted) throw std::runtime_error("the window was never painted");
+    }
+    ~ShownWindow() {
+        Application.ReleaseForms();
+        QDir::setCurrent(oldDir_);
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    TQMW260f1& form() const { return *QMW260f1; }
+
+private:
+    QTemporaryDir dir_;
+    QString oldDir_;
+};
+
+constexpr double kFastRunFloorSeconds = 272 * 0.010;
+
+// One press of "Button6-fast", through the same door as a click.
+void BM_FastAnimation(benchmark::State& state) {
+    const ShownWindow window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) Application.RunHandler(window.form().Button6.OnClick);
+    state.counters["floor_s"] = kFastRunFloorSeconds;
+}
+BENCHMARK(BM_FastAnimation)
+    ->Args({300, 200})
+    ->Args({4096, 4096})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A square's 9 x 9 box, clipped to the surface.
+struct Box {
+    int left, top, right, bottom;
+    int64_t Area() const {
+        return right > left && bottom > top ? int64_t{right - left} * (bottom - top) : 0;
+    }
+};
+
+Box SquareBox(int x, int y, int width, int height) {
+    return {std::max(x - 4, 0), std::max(y - 4, 0), std::min(x + 5, width),
+            std::min(y + 5, height)};
+}
+
+int64_t UnionArea(const Box& a, const Box& b) {
+    const Box both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                   std::min(a.bottom, b.bottom)};
+    return a.Area() + b.Area() - both.Area();
+}
+
+// Steady steps as the animation makes them: sixteen squares show; each step draws one new
+// square at a random place, erases the oldest, and pumps. The pixels of the paint events'
+// regions are counted against the area the two squares cover.
+void BM_RepaintOfSteadyStep(benchmark::State& state) {
+    constexpr int kWidth = 300, kHeight = 200, kShowing = 16;
+    const ShownWindow window(kWidth, kHeight);
+    TQMW260f1& form = window.form();
+    std::mt19937 random(260);
+    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
+    struct Square {
+        int x, y;
+        platform::TGraphicsColor color;
+    };
+    std::vector<Square> ring;
+    const auto drawNew = [&] {
+        const auto color = static_cast<platform::TGraphicsColor>(random() & 0xFFFFFF);
+        ring.push_back({x(random), y(random), color});
+        form.ShapeDrawErase(0, 4, ring.back().x, ring.back().y, ring.back().color);
+    };
+    for (int i = 0; i < kShowing; ++i) drawNew();
+    Application.ProcessMessages();
+    Application.ProcessMessages();
+
+    const uint64_t paintedBefore = form.Image1.PaintedPixels();
+    int64_t reference = 0;
+    for (auto _ : state) {
+        drawNew();
+        const Square oldest = ring.front();
+        ring.erase(ring.begin());
+        form.ShapeDrawErase(0, 4, oldest.x, oldest.y, oldest.color);
+        reference += UnionArea(SquareBox(ring.back().x, ring.back().y, kWidth, kHeight),
+                               SquareBox(oldest.x, oldest.y, kWidth, kHeight));
+        Application.ProcessMessages();
+    }
+    Application.ProcessMessages();
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["painted_per_step"] =
+        static_cast<double>(form.Image1.PaintedPixels() - paintedBefore) / steps;
+    state.counters["squares_per_step"] = static_cast<double>(reference) / steps;
+}
+BENCHMARK(BM_RepaintOfSteadyStep)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Offscreen unless told otherwise: the figures must not depend on a display being there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return EXIT_FAILURE;
+    Application.Initialize();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return EXIT_SUCCESS;
+}

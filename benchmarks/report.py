@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Runs the start-up probes and prints every benchmark figure as a ratio against its reference.
+
+The canvas and window figures come from the JSON files that the Google Benchmark programs
+wrote; each figure's reference was measured in the same run. The start-up probes run here, in
+turns so that a slow patch of the machine hits each alike, each run in a fresh empty working
+directory on Qt's offscreen platform; their medians are compared.
+"""
+
+import argparse
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SURFACE_BYTES = 300 * 200 * 4  # the default drawing area, four bytes a pixel
+FAST_RUN_FLOOR_MS = 272 * 10.0
+
+
+def load_times(path):
+    """Benchmark name -> (real time in ns, counters), the median where there are repetitions."""
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    runs, medians = {}, {}
+    with open(path, encoding="utf-8") as f:
+        for b in json.load(f)["benchmarks"]:
+            name = b["run_name"] if "run_name" in b else b["name"]
+            value = (b["real_time"] * scale[b["time_unit"]], b)
+            if b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") == "median":
+                    medians[name] = value
+            else:
+                runs.setdefault(name, value)
+    runs.update(medians)
+    return runs
+
+
+def find(times, prefix):
+    for name, value in times.items():
+        if name.startswith(prefix):
+            return value
+    sys.exit(f"report.py: no result for {prefix}")
+
+
+def run_probe(program):
+    """Milliseconds from just before the start to the first painted frame, and peak RSS in kB."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    with tempfile.TemporaryDirectory(prefix="qmw260-probe-") as empty_dir:
+        start = time.monotonic_ns()
+        done = subprocess.run([program], cwd=empty_dir, env=env, capture_output=True, text=True,
+                              timeout=60, check=False)
+    values = dict(line.split() for line in done.stdout.splitlines() if line.count(" ") == 1)
+    if done.returncode != 0 or "first_paint_monotonic_ns" not in values:
+        sys.exit(f"report.py: {program} failed ({done.returncode}): {done.stderr.strip()}")
+    return (int(values["first_paint_monotonic_ns"]) - start) / 1e6, int(values["max_rss_kb"])
+
+
+def probe_medians(programs, runs):
+    """The median time and peak memory of each program, run in turn, each turn in a new order."""
+    programs = [os.path.abspath(p) for p in programs]
+    for program in programs:  # warm the page cache, so that no first run is the odd one out
+        run_probe(program)
+    results = {p: [] for p in programs}
+    for i in range(runs):
+        shift = i % len(programs)
+        for program in programs[shift:] + programs[:shift]:
+            results[program].append(run_probe(program))
+    return [(statistics.median(t for t, _ in results[p]),
+             statistics.median(m for _, m in results[p])) for p in programs]
+
+
+def machine():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            model = next(line.split(":", 1)[1].strip() for line in f
+                         if line.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    return f"{model}, {os.cpu_count()} CPUs, {platform.system()} {platform.release()}"
+
+
+def row(figure, ours, reference, ratio, goal, met):
+    return f"| {figure} | {ours} | {reference} | {ratio} | {goal} | {'yes' if met else 'NO'} |"
+
+
+def comparison_row(figure, ours, reference, ratio):
+    """A row that explains another one: no goal of its own."""
+    return f"| for comparison: {figure} | {ours} | {reference} | {ratio} | — | — |"
+
+
+def canvas_rows(t):
+    xor, xor_b = find(t, "BM_XorLines_Canvas")
+    xor_ref, _ = find(t, "BM_XorLines_QPainter")
+    copy, _ = find(t, "BM_CopyLines_Canvas")
+    copy_ref, _ = find(t, "BM_CopyLines_QPainter")
+    fill, _ = find(t, "BM_FillRect_Canvas")
+    fill_ref, _ = find(t, "BM_FillRect_StdFill")
+    longest, _ = find(t, "BM_LongestLine_Canvas")
+    diagonal, _ = find(t, "BM_Diagonal300_Canvas")
+    per_pixel = xor / xor_b["pixels"]
+    return [
+        row("XOR lines, time per pixel drawn", f"{per_pixel:.3f} ns", "1 ns",
+            f"{per_pixel:.2f} ×", "≤ 1 ×", per_pixel <= 1.0),
+        row("XOR lines against QPainter (RasterOp_SourceXorDestination)", f"{xor / 1e6:.1f} ms",
+            f"{xor_ref / 1e6:.1f} ms", f"{xor_ref / xor:.0f} × faster", "≥ 100 × faster",
+            xor_ref / xor >= 100),
+        row("copy-mode lines against QPainter (default mode)", f"{copy / 1e6:.1f} ms",
+            f"{copy_ref / 1e6:.1f} ms", f"{copy_ref / copy:.1f} × faster", "≥ 10 × faster",
+            copy_ref / copy >= 10),
+        row("FillRect 4096 × 4096 against std::fill", f"{fill / 1e6:.2f} ms",
+            f"{fill_ref / 1e6:.2f} ms", f"{fill_ref / fill:.2f} × its speed", "≥ 0.8 ×",
+            fill_ref / fill >= 0.8),
+        row("line (-2e9, -2e9)-(2e9, 2e9) against the 300-pixel diagonal", f"{longest:.0f} ns",
+            f"{diagonal:.0f} ns", f"{longest / diagonal:.2f} × its time", "≤ 2 ×",
+            longest / diagonal <= 2),
+    ]
+
+
+def window_rows(t):
+    rows = []
+    for size, label in (("300/200", "300 × 200"), ("4096/4096", "4096 × 4096")):
+        run, _ = find(t, f"BM_FastAnimation/{size}/")
+        ratio = run / 1e6 / FAST_RUN_FLOOR_MS
+        rows.append(row(f"fast animation run at {label}", f"{run / 1e6:.0f} ms",
+                        f"{FAST_RUN_FLOOR_MS:.0f} ms", f"{ratio:.3f} ×", "≤ 1.02 ×",
+                        ratio <= 1.02))
+    _, step = find(t, "BM_RepaintOfSteadyStep")
+    painted, squares = step["painted_per_step"], step["squares_per_step"]
+    rows.append(row("pixels repainted per steady animation step", f"{painted:.1f} px",
+                    f"{squares:.1f} px", f"{painted / squares:.2f} ×", "≤ 2 ×",
+                    painted / squares <= 2))
+    return rows
+
+
+def startup_rows(ours, bare, controls, runs):
+    (time_ours, rss_ours), (time_bare, rss_bare), (time_controls, rss_controls) = \
+        probe_medians([ours, bare, controls], runs)
+    extra = (rss_ours - rss_bare) * 1024 / SURFACE_BYTES
+    extra_controls = (rss_ours - rss_controls) * 1024 / SURFACE_BYTES
+    return [
+        row(f"start-up to first painted frame (median of {runs})", f"{time_ours:.1f} ms",
+            f"{time_bare:.1f} ms", f"{time_ours / time_bare:.3f} ×", "≤ 1.10 ×",
+            time_ours <= 1.10 * time_bare),
+        row("peak memory beyond the bare window, in surfaces", f"{rss_ours} kB",
+            f"{rss_bare} kB + {SURFACE_BYTES / 1024:.0f} kB", f"{extra:.2f} ×", "≤ 1.10 ×",
+            extra <= 1.10),
+        comparison_row("start-up against a plain window with as many captioned controls",
+                       f"{time_ours:.1f} ms", f"{time_controls:.1f} ms",
+                       f"{time_ours / time_controls:.3f} ×"),
+        comparison_row("peak memory beyond that window, in surfaces", f"{rss_ours} kB",
+                       f"{rss_controls} kB + {SURFACE_BYTES / 1024:.0f} kB",
+                       f"{extra_controls:.2f} ×"),
+    ]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--canvas", required=True, help="JSON output of bench_canvas")
+    parser.add_argument("--window", required=True, help="JSON output of bench_window")
+    parser.add_argument("--startup-probe", required=True)
+    parser.add_argument("--bare-probe", required=True)
+    parser.add_argument("--controls-probe", required=True)
+    parser.add_argument("--runs", type=int, default=15, help="runs of each start-up probe")
+    args = parser.parse_args()
+    lines = canvas_rows(load_times(args.canvas)) + window_rows(load_times(args.window))
+    lines += startup_rows(args.startup_probe, args.bare_probe, args.controls_probe, args.runs)
+    print(f"Machine: {machine()}")
+    print()
+    print("| figure | ours | reference | ratio | goal | met? |")
+    print("|---|---|---|---|---|---|")
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,33 @@
+# Installs QMW260 like a desktop program. On freedesktop systems that is the program, its
+# desktop entry, its icon in the hicolor theme (SVG and PNG sizes) and its AppStream metainfo,
+# all named by the application id; on Windows the program carries its icon and manifest
+# itself (Windows.cmake).
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
+
+set(QMW260_APP_ID com.example.QMW260)
+set(QMW260_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(QMW260_ICON_SIZES 16 32 48 64 128 256)
+
+if(TARGET QMW260)
+  install(TARGETS QMW260 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(TARGET QMW260 AND UNIX AND NOT APPLE)
+  install(FILES ${QMW260_PACKAGING_DIR}/${QMW260_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The metainfo names the online address that the program hands out as its home page.
+  configure_file(${QMW260_PACKAGING_DIR}/${QMW260_APP_ID}.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/packaging/${QMW260_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/${QMW260_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  set(QMW260_ICON_DIR ${QMW260_PACKAGING_DIR}/icons)
+  install(FILES ${QMW260_ICON_DIR}/${QMW260_APP_ID}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size IN LISTS QMW260_ICON_SIZES)
+    install(FILES ${QMW260_ICON_DIR}/hicolor/${size}x${size}/${QMW260_APP_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()

@@ -1,0 +1,26 @@
+# On Windows QMW260 is a GUI program (qt_add_executable's WIN32: no console) that carries its
+# icon and its application manifest as resources. The resources are checked by a small
+# program built with them, also in a core-only cross build, where there is no QMW260.
+if(NOT WIN32)
+  return()
+endif()
+
+enable_language(RC)
+set(QMW260_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/packaging/windows)
+
+if(TARGET QMW260)
+  target_sources(QMW260 PRIVATE ${QMW260_WINDOWS_DIR}/QMW260.rc)
+  if(MSVC)
+    # The manifest comes with the resources; a second one from the linker would clash with it.
+    target_link_options(QMW260 PRIVATE /MANIFEST:NO)
+  endif()
+endif()
+
+if(QMW260_BUILD_TESTS)
+  add_executable(resource_check ${QMW260_WINDOWS_DIR}/resource_check.cpp
+                                ${QMW260_WINDOWS_DIR}/QMW260.rc)
+  if(MSVC)
+    target_link_options(resource_check PRIVATE /MANIFEST:NO)
+  endif()
+  add_test(NAME windows_resources COMMAND resource_check)
+endif()

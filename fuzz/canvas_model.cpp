@@ -1,0 +1,145 @@
+#include "canvas_model.h"
+
+#include <algorithm>
+
+namespace canvasmodel {
+namespace {
+
+using Wide = __int128;
+
+Wide FloorDiv(Wide numerator, Wide positiveDenominator) {
+    Wide quotient = numerator / positiveDenominator;
+    if (numerator % positiveDenominator != 0 && numerator < 0) --quotient;
+    return quotient;
+}
+
+struct Box {
+    int64_t left, top, right, bottom;  // Columns left .. right - 1 of rows top .. bottom - 1.
+};
+
+Box Clip(const platform::TRect& rect, const Surface& surface) {
+    return {std::max<int64_t>(rect.Left, 0), std::max<int64_t>(rect.Top, 0),
+            std::min<int64_t>(rect.Right, surface.width),
+            std::min<int64_t>(rect.Bottom, surface.height)};
+}
+
+platform::TRect RectOf(const Box& box) {
+    if (box.right <= box.left || box.bottom <= box.top) return {};
+    return platform::Rect(static_cast<int32_t>(box.left), static_cast<int32_t>(box.top),
+                          static_cast<int32_t>(box.right), static_cast<int32_t>(box.bottom));
+}
+
+TPixel Penned(TPixel pixel, const platform::TPen& pen) {
+    if (pen.Mode == platform::pmXor) return pixel ^ (PixelOf(pen.Color) & 0x00FFFFFFu);
+    return PixelOf(pen.Color);
+}
+
+}  // namespace
+
+Surface Snapshot(const TBitmap& bitmap) {
+    Surface surface{bitmap.Width(), bitmap.Height(), {}};
+    surface.pixels.reserve(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height());
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        surface.pixels.insert(surface.pixels.end(), bitmap.ScanLine(y),
+                              bitmap.ScanLine(y) + bitmap.Width());
+    return surface;
+}
+
+bool operator==(const Surface& surface, const TBitmap& bitmap) {
+    if (surface.width != bitmap.Width() || surface.height != bitmap.Height()) return false;
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        const auto row = surface.pixels.begin() + static_cast<std::ptrdiff_t>(y) * surface.width;
+        if (!std::equal(row, row + surface.width, bitmap.ScanLine(y))) return false;
+    }
+    return true;
+}
+
+void Mask::Touch(int64_t x, int64_t y) {
+    touched[static_cast<std::size_t>(y * width + x)] = true;
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x + 1);
+    bottom = std::max(bottom, y + 1);
+}
+
+platform::TRect Mask::Bounds() const {
+    if (!Any()) return {};
+    return platform::Rect(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                          static_cast<int32_t>(right), static_cast<int32_t>(bottom));
+}
+
+// One pixel per major coordinate from the start up to but not including the end; at step j
+// the minor coordinate is floor((2·m0·n + 2·j·dm + n − 1) / (2·n)).
+Mask LinePixels(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t width, int32_t height) {
+    Mask mask(width, height);
+    const int64_t dx = x1 - x0;
+    const int64_t dy = y1 - y0;
+    const int64_t adx = dx < 0 ? -dx : dx;
+    const int64_t ady = dy < 0 ? -dy : dy;
+    if (adx == 0 && ady == 0) return mask;
+    const bool xMajor = adx > ady;
+    const int64_t n = xMajor ? adx : ady;
+    const int64_t majorStart = xMajor ? x0 : y0;
+    const int64_t minorStart = xMajor ? y0 : x0;
+    const int64_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int64_t minorDelta = xMajor ? dy : dx;
+    const int64_t majorExtent = xMajor ? width : height;
+    const int64_t minorExtent = xMajor ? height : width;
+    for (int64_t major = 0; major < majorExtent; ++major) {
+        const int64_t step = (major - majorStart) * majorSign;
+        if (step < 0 || step >= n) continue;
+        const Wide numerator = 2 * Wide{minorStart} * n + 2 * Wide{step} * minorDelta + n - 1;
+        const Wide minor = FloorDiv(numerator, 2 * Wide{n});
+        if (minor < 0 || minor >= minorExtent) continue;
+        const auto m = static_cast<int64_t>(minor);
+        if (xMajor)
+            mask.Touch(major, m);
+        else
+            mask.Touch(m, major);
+    }
+    return mask;
+}
+
+Mask WhitePixels(const TBitmap& bitmap) {
+    Mask mask(bitmap.Width(), bitmap.Height());
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        for (int32_t x = 0; x < bitmap.Width(); ++x)
+            if (bitmap.ScanLine(y)[x] == 0xFFFFFFFFu) mask.Touch(x, y);
+    return mask;
+}
+
+TPixel PixelOf(TGraphicsColor color) {
+    const auto c = static_cast<uint32_t>(color);
+    const uint32_t red = c & 0xFFu;
+    const uint32_t green = (c >> 8) & 0xFFu;
+    const uint32_t blue = (c >> 16) & 0xFFu;
+    return 0xFF000000u | red << 16 | green << 8 | blue;
+}
+
+void ApplyPen(Surface& surface, const Mask& mask, const platform::TPen& pen) {
+    for (std::size_t i = 0; i < surface.pixels.size(); ++i)
+        if (mask.touched[i]) surface.pixels[i] = Penned(surface.pixels[i], pen);
+}
+
+platform::TRect ApplyFill(Surface& surface, const platform::TRect& rect, TGraphicsColor brush) {
+    const Box box = Clip(rect, surface);
+    for (int64_t y = box.top; y < box.bottom; ++y)
+        for (int64_t x = box.left; x < box.right; ++x) surface.At(x, y) = PixelOf(brush);
+    return RectOf(box);
+}
+
+platform::TRect ApplyRectangle(Surface& surface, const platform::TRect& rect,
+                               const platform::TPen& pen, TGraphicsColor brush) {
+    if (int64_t{rect.Right} <= rect.Left || int64_t{rect.Bottom} <= rect.Top) return {};
+    const int64_t lastColumn = int64_t{rect.Right} - 1;
+    const int64_t lastRow = int64_t{rect.Bottom} - 1;
+    const Box box = Clip(rect, surface);
+    for (int64_t y = box.top; y < box.bottom; ++y)
+        for (int64_t x = box.left; x < box.right; ++x) {
+            const bool outline = x == rect.Left || x == lastColumn || y == rect.Top || y == lastRow;
+            surface.At(x, y) = outline ? Penned(surface.At(x, y), pen) : PixelOf(brush);
+        }
+    return RectOf(box);
+}
+
+}  // namespace canvasmodel

@@ -1,0 +1,60 @@
+// Checks the resources that QMW260.rc gives a program, from inside a program built with them:
+// the icon is there under the name Qt looks for, and the manifest is there and in force, so
+// that the common controls the program loads are those of version 6, which Windows (and Wine)
+// serve from their side-by-side store only to programs whose manifest asks for them. Prints
+// what it finds and exits non-zero when something is missing.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwctype>
+#include <string>
+
+namespace {
+
+bool HasIcon() {
+    return LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE) !=
+           nullptr;
+}
+
+bool HasManifest() {
+    return FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) != nullptr;
+}
+
+std::wstring Lowered(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+// Where the comctl32.dll that this process gets comes from, in lower case.
+std::wstring CommonControlsPath() {
+    HMODULE library = LoadLibraryW(L"comctl32.dll");
+    if (library == nullptr) return {};
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(library, path, MAX_PATH);
+    FreeLibrary(library);
+    return Lowered(std::wstring(path, length));
+}
+
+// The side-by-side store keeps version 6 in a folder named like
+// amd64_microsoft.windows.common-controls_6595b64144ccf1df_6.0.<build>_...
+bool IsVersion6(const std::wstring& path) {
+    return path.find(L"\\winsxs\\") != std::wstring::npos &&
+           path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.") !=
+               std::wstring::npos;
+}
+
+bool Report(const char* what, bool ok) {
+    std::printf("%-48s %s\n", what, ok ? "yes" : "NO");
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    bool ok = Report("icon IDI_ICON1 present", HasIcon());
+    ok = Report("application manifest (RT_MANIFEST 1) present", HasManifest()) && ok;
+    const std::wstring path = CommonControlsPath();
+    std::printf("common controls loaded from %ls\n", path.c_str());
+    ok = Report("common controls of version 6 in use", IsVersion6(path)) && ok;
+    return ok ? 0 : 1;
+}

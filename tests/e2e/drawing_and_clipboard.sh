@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Drawing and the clipboard as a user and other programs see them. The drawing buttons are
+# clicked one by one, and after each click the drawing area on the screen must come to show,
+# pixel for pixel, the picture the reference rasteriser makes for the same presses: lines and
+# squares toggled by the exclusive-or pen, bars painted over them, squares erased across the
+# bars leaving their marks, and the area cleared. Then "Prep Paste URL" must put exactly the
+# address on the clipboard, as text and nothing else, for any program that reads it, and say
+# so in a message box; once the box is dismissed, "Quit" ends the program cleanly.
+#
+# Usage: drawing_and_clipboard.sh PATH-OF-QMW260 PATH-OF-e2e_expected_surface ONLINE-URL
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+# shellcheck source=e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+readonly MESSAGE_BOX_PATTERN='^QMW260$'
+readonly PAINT_SECONDS=10
+readonly BOX_SECONDS=10
+# The drawing area at its place in the window, with the default settings.
+readonly AREA_CROP="300x200+8+40"
+
+# The buttons as designed: left top width height, in client coordinates.
+declare -A BUTTON_RECT=(
+  [quit]="440 16 85 25"
+  [link]="440 48 115 25"
+  [shapes]="432 144 131 25"
+  [button1]="336 80 85 25"
+  [button2]="336 112 85 25"
+  [button3]="336 144 85 25"
+  [button4]="336 176 85 25"
+  [clear]="432 176 128 25"
+)
+
+# Each press must change the picture, so that its effect can be waited for. A second press of
+# a line button, and of "Do Some Shapes" after the bars covered parts of its squares, show the
+# exclusive-or pen at work. The last two presses of Button2 come close enough together to reach
+# the program as a double click, which must still count as two presses.
+readonly PRESSES=(button1 button2 shapes button4 button1 button3 shapes clear
+  button3 button2 button2)
+
+EXPECTED_SURFACE="${2:-}"
+ONLINE_URL="${3:-}"
+BOX=""
+
+# Clicks the middle of a button.
+press() {
+  local left top width height
+  read -r left top width height <<<"${BUTTON_RECT[$1]}"
+  click_at $((left + width / 2)) $((top + height / 2))
+}
+
+# Writes the drawing area as the screen shows it, as a PPM picture.
+capture_area() {
+  timeout 10 import -window "$WINDOW" -crop "$AREA_CROP" +repage -depth 8 "ppm:$1" 2>/dev/null
+}
+
+# The number of pixels in which two pictures differ, or nothing when they cannot be compared.
+differing_pixels() {
+  local count
+  count="$(timeout 10 compare -metric AE "$1" "$2" null: 2>&1 >/dev/null || true)"
+  if [[ "$count" =~ ^[0-9]+$ ]]; then
+    printf '%s\n' "$count"
+  fi
+}
+
+# Waits until the drawing area shows the expected picture; on a timeout keeps the expected and
+# the last captured picture and a map of their differences beside the test, and fails.
+expect_area() {
+  local expected="$1" what="$2" actual="$SCRATCH/actual.ppm" deadline=$((SECONDS + PAINT_SECONDS))
+  local differing=""
+  while ((SECONDS < deadline)); do
+    if capture_area "$actual"; then
+      differing="$(differing_pixels "$expected" "$actual")"
+      [[ "$differing" == 0 ]] && return 0
+    fi
+    sleep 0.2
+  done
+  keep_pictures "$expected" "$actual"
+  fail "after $what the drawing area does not show the expected picture within $PAINT_SECONDS s" \
+    "(${differing:-no comparable picture}${differing:+ pixels differ})"
+}
+
+keep_pictures() {
+  local stem="$RESULT_DIR/$TEST_NAME"
+  timeout 10 convert "$1" "$stem-expected.png" || true
+  if [[ -s "$2" ]]; then
+    timeout 10 convert "$2" "$stem-actual.png" || true
+    timeout 10 compare "$1" "$2" "$stem-diff.png" 2>/dev/null || true
+  fi
+  printf '%s: the expected and the shown drawing area and their differences are in %s\n' \
+    "$TEST_NAME" "$stem-{expected,actual,diff}.png" >&2
+}
+
+remove_old_pictures() {
+  rm -f "$RESULT_DIR/$TEST_NAME"-{expected,actual,diff}.png
+}
+
+expected_picture() {
+  local file="$1"
+  shift
+  "$EXPECTED_SURFACE" -o "$file" "$@" || fail "could not make the expected picture for: $*"
+}
+
+draw_and_compare() {
+  local pressed=() step=0 previous="$SCRATCH/expected-0.ppm" expected button
+  expected_picture "$previous"
+  expect_area "$previous" "the start"
+  for button in "${PRESSES[@]}"; do
+    pressed+=("$button")
+    step=$((step + 1))
+    expected="$SCRATCH/expected-$step.ppm"
+    expected_picture "$expected" "${pressed[@]}"
+    ! cmp -s "$previous" "$expected" ||
+      fail "press $step ($button) would change nothing that could be waited for"
+    press "$button"
+    expect_area "$expected" "the presses ${pressed[*]}"
+    previous="$expected"
+  done
+}
+
+# Reads the clipboard in one format as another program would; the bytes go to the file given.
+read_clipboard() {
+  timeout 10 xclip -o -selection clipboard -t "$1" >"$2" 2>"$SCRATCH/xclip.log"
+}
+
+# Only text, in the formats any X program asks for, plus the protocol's own targets; every
+# text format gives the address exactly, with no line end or zero character added.
+expect_url_on_clipboard() {
+  local expected="$SCRATCH/expected-url" got="$SCRATCH/clipboard" target
+  local -a targets=()
+  printf '%s' "$ONLINE_URL" >"$expected"
+  timeout 10 xclip -o -selection clipboard >"$got" 2>"$SCRATCH/xclip.log" ||
+    fail "the clipboard could not be read: $(cat "$SCRATCH/xclip.log")"
+  cmp -s "$expected" "$got" || fail "the clipboard holds '$(cat "$got")', expected '$ONLINE_URL'"
+
+  read_clipboard TARGETS "$got" || fail "the clipboard's formats could not be read"
+  mapfile -t targets <"$got"
+  [[ " ${targets[*]} " == *" UTF8_STRING "* ]] ||
+    fail "the clipboard offers no Unicode text (UTF8_STRING); it offers: ${targets[*]}"
+  for target in "${targets[@]}"; do
+    case "$target" in
+      TARGETS | MULTIPLE | TIMESTAMP | SAVE_TARGETS) ;;
+      UTF8_STRING | STRING | TEXT | COMPOUND_TEXT | text/plain | "text/plain;charset=utf-8")
+        read_clipboard "$target" "$got" || fail "the clipboard could not be read as $target"
+        cmp -s "$expected" "$got" ||
+          fail "the clipboard as $target holds '$(cat "$got")', expected '$ONLINE_URL'"
+        ;;
+      *) fail "the clipboard offers '$target' beside the text; it offers: ${targets[*]}" ;;
+    esac
+  done
+}
+
+# The box is the only window titled like the application, so one must not be there before.
+expect_no_message_box() {
+  [[ -z "$(find_window "$MESSAGE_BOX_PATTERN")" ]] ||
+    fail "a window titled \"QMW260\" is shown before \"Prep Paste URL\" was pressed"
+}
+
+wait_for_message_box() {
+  BOX="$(wait_for_window "$PROGRAM_PID" "$MESSAGE_BOX_PATTERN" "$BOX_SECONDS")" ||
+    fail "no message box titled \"QMW260\" appeared within $BOX_SECONDS s$(ended_note)"
+}
+
+# Return on the box's OK button, which has the focus; there is no window manager to give the
+# box the keyboard, so it is given the focus directly.
+dismiss_message_box() {
+  timeout 10 xdotool windowfocus --sync "$BOX" key Return ||
+    fail "could not press Return in the message box"
+  local deadline=$((SECONDS + BOX_SECONDS))
+  while ((SECONDS < deadline)); do
+    [[ -z "$(find_window "$MESSAGE_BOX_PATTERN")" ]] && return 0
+    sleep 0.2
+  done
+  fail "the message box is still shown $BOX_SECONDS s after Return was pressed in it"
+}
+
+[[ -x "$EXPECTED_SURFACE" ]] || fail "usage: $0 PATH-OF-QMW260 PATH-OF-e2e_expected_surface URL"
+[[ -n "$ONLINE_URL" ]] || fail "usage: $0 PATH-OF-QMW260 PATH-OF-e2e_expected_surface URL"
+EXPECTED_SURFACE="$(cd "$(dirname "$EXPECTED_SURFACE")" && pwd)/$(basename "$EXPECTED_SURFACE")"
+
+e2e_begin "${1:-}"
+remove_old_pictures
+start_program
+draw_and_compare
+expect_no_message_box
+press link
+wait_for_message_box
+expect_url_on_clipboard
+dismiss_message_box
+press quit
+expect_clean_exit

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The error box, answered both ways. Cancel ends the program at once with a non-zero status and
+# without running the closing handler, so the settings file is left exactly as it was; OK goes
+# back to the event loop, and the window opens and stays usable. The box's buttons are reached
+# from the keyboard: the focus starts on OK, Tab moves it to Cancel, Space presses the button
+# that has it, and Return and Escape both answer OK.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+# shellcheck source=e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+readonly BOX_PATTERN='^QMW260$'
+readonly QUIT_BUTTON=(482 28)      # the middle of "Quit"
+readonly BUTTON1=(378 92)          # the middle of "Button1"
+BOX=""
+
+# A fresh working directory for the next start of the program.
+fresh_directory() {
+  rm -rf "$WORK_DIR"
+  mkdir "$WORK_DIR"
+}
+
+# Starts the program and waits for an error box to appear, whatever else shows.
+start_expecting_box() {
+  (cd "$WORK_DIR" && exec "$PROGRAM") >"$SCRATCH/program.log" 2>&1 </dev/null &
+  PROGRAM_PID=$!
+  wait_for_box
+}
+
+wait_for_box() {
+  BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$WINDOW_SECONDS")" ||
+    fail "no error box titled \"QMW260\" appeared within $WINDOW_SECONDS s$(ended_note)"
+}
+
+# Types the given keys into the box.
+answer_box() {
+  timeout 10 xdotool windowfocus --sync "$BOX" || fail "could not focus the error box"
+  timeout 10 xdotool key --clearmodifiers "$@" || fail "could not type $* into the error box"
+}
+
+# Waits for the main window of a program that was started already; sets WINDOW.
+wait_for_main_window() {
+  WINDOW="$(wait_for_window "$PROGRAM_PID" "$CAPTION_PATTERN" "$WINDOW_SECONDS")" ||
+    fail "no window titled \"$CAPTION\" appeared within $WINDOW_SECONDS s$(ended_note)"
+}
+
+expect_failure_exit() {
+  wait_until_ended "$PROGRAM_PID" "$EXIT_SECONDS" ||
+    fail "the program still runs $EXIT_SECONDS s after Cancel"
+  local status=0
+  wait "$PROGRAM_PID" || status=$?
+  PROGRAM_PID=""
+  [[ $status -ne 0 ]] || fail "the program ended with status 0 after Cancel"
+}
+
+# The working directory holds exactly the given names.
+expect_directory_holds() {
+  local actual
+  actual="$(cd "$WORK_DIR" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')"
+  [[ "$actual" == "$* " ]] || fail "the working directory holds '$actual', expected '$* '"
+}
+
+expect_settings_directory_untouched() {
+  [[ -d "$WORK_DIR/$SETTINGS_FILE" && ! -L "$WORK_DIR/$SETTINGS_FILE" ]] ||
+    fail "$SETTINGS_FILE is no longer a directory"
+  expect_directory_holds "$SETTINGS_FILE"
+}
+
+e2e_begin "$@"
+
+# 1. The settings file cannot be read, as a directory stands in its place: the error box at
+#    creation, and Cancel ends the program there and then.
+fresh_directory
+mkdir "$WORK_DIR/$SETTINGS_FILE"
+start_expecting_box
+answer_box Tab space
+expect_failure_exit
+expect_settings_directory_untouched
+
+# 2. A drawing area too large to make: the error box at creation, after the file was read.
+#    Cancel leaves the file byte for byte as it was; no closing handler wrote to it.
+fresh_directory
+# shellcheck disable=SC2016  # the $ is the colour notation of the file
+hand_edited='[DrawingArea]\n; too large to draw\nWidth=9000\n\n[WindowPosnAndSize]\nLeft=100\nTop=50\nWidth=600\nHeight=450\n\n[Colors]\nPoint0=$0000FF\n'
+write_settings "$hand_edited"
+cp "$WORK_DIR/$SETTINGS_FILE" "$SCRATCH/before"
+start_expecting_box
+answer_box Tab space
+expect_failure_exit
+cmp -s "$SCRATCH/before" "$WORK_DIR/$SETTINGS_FILE" || fail "Cancel changed $SETTINGS_FILE"
+expect_directory_holds "$SETTINGS_FILE"
+
+# 3. The same, answered with Escape, which means OK: the window opens where the file says and
+#    stays usable. A drawing command without a drawing area brings the error box again, which
+#    Return answers with OK, and "Quit" then ends the program cleanly and writes the settings.
+fresh_directory
+write_settings "$hand_edited"
+start_expecting_box
+answer_box Escape
+wait_for_main_window
+expect_geometry "100 50 600 450"
+click_at "${BUTTON1[@]}"
+wait_for_box
+answer_box Return
+click_at "${QUIT_BUTTON[@]}"
+expect_clean_exit
+# shellcheck disable=SC2016
+expect_settings '[DrawingArea]\r\n; too large to draw\r\nWidth=9000\r\n\r\n[WindowPosnAndSize]\r\nLeft=100\r\nTop=50\r\nWidth=600\r\nHeight=450\r\n\r\n[Colors]\r\nPoint0=$0000FF\r\nBackGroundOfGraph=16777215\r\n'
+expect_directory_holds "$SETTINGS_FILE"
+
+# 4. The directory again, answered with Return (OK): the window opens with its designed place
+#    and size. "Quit" fails to read the settings as well and shows the error box, and Cancel
+#    there ends the program at once.
+fresh_directory
+mkdir "$WORK_DIR/$SETTINGS_FILE"
+start_expecting_box
+answer_box Return
+wait_for_main_window
+expect_geometry "512 111 574 436"
+click_at "${QUIT_BUTTON[@]}"
+wait_for_box
+answer_box Tab space
+expect_failure_exit
+expect_settings_directory_untouched
