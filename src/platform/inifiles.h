@@ -57,6 +57,8 @@
 
 #pragma once
 
+#include "platform/filestore.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -162,24 +164,6 @@ private:
     // Built at the first lookup in a section, as most sections are never looked in.
     mutable std::unordered_map<std::size_t, NameIndex> keyIndexes_;
 };
-
-// The steps of a rewrite at which a test can make it fail.
-enum class IniWriteStep {
-    CreateTemp,   // Creating the new file beside the old one.
-    OpenInPlace,  // Opening the old file to rewrite it in place (see TIniFile::WriteInteger).
-    Write,        // Each call that writes bytes (at most 64 KiB each).
-    Flush,        // Making the bytes reach the disk.
-    Replace,      // Putting the new file in the place of the old one.
-};
-
-// Called before every step of every rewrite. Returning 0 lets the step run; returning an error
-// number (such as ENOSPC) makes the step fail as if the system had returned that error, and the
-// rewrite then handles it as it would a real failure (EACCES or EPERM at CreateTemp leads to the
-// in-place rewrite, anything else to EFCreateError). For tests only; the program never sets it.
-using IniWriteFaultHook = std::function<int(IniWriteStep)>;
-
-// Installs hook for all later rewrites; an empty function removes it.
-void SetIniWriteFaultHook(IniWriteFaultHook hook);
 
 class TIniFile {
 public:

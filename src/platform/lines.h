@@ -1,0 +1,39 @@
+// What the canvas's primitives share below its public face: the raster operation every pixel
+// goes through, and the line walker. Not for use outside the canvas.
+#pragma once
+
+#include "platform/graphics.h"
+
+#include <algorithm>
+
+namespace platform::raster {
+
+inline constexpr TPixel kColourBits = 0x00FFFFFFu;
+
+// Every raster operation is D = (D & keep) ^ flip: copy keeps nothing and flips in the colour,
+// exclusive-or keeps everything and flips the colour bits.
+struct RasterOp {
+    TPixel keep;
+    TPixel flip;
+};
+
+inline constexpr RasterOp CopyOp(TGraphicsColor color) { return {0u, PixelFromColor(color)}; }
+
+inline constexpr RasterOp PenOp(const TPen& pen) {
+    if (pen.Mode == pmXor) return {~0u, PixelFromColor(pen.Color) & kColourBits};
+    return CopyOp(pen.Color);
+}
+
+inline void ApplyToRun(TPixel* first, TPixel* last, RasterOp op) {
+    if (op.keep == 0) {
+        std::fill(first, last, op.flip);
+    } else {
+        for (TPixel* p = first; p != last; ++p) *p = (*p & op.keep) ^ op.flip;
+    }
+}
+
+// Draws the visible part of the line from `from` to `to` (of non-zero length), leaving out its
+// end pixel, and returns the box of the pixels it touched (empty when none lie on the bitmap).
+TRect DrawLine(TBitmap& bitmap, TPoint from, TPoint to, RasterOp op);
+
+}  // namespace platform::raster
