@@ -5,10 +5,11 @@
 // bitmap of the same size and, where it fits one, on a bitmap large enough to hold all of it:
 // the clipped line must touch exactly the pixels the whole line touches there. At the end the
 // figures of the sequence, drawn with the exclusive-or pen and then drawn again in another
-// order, must leave the surface as it was. AddressSanitizer watches every pixel access.
+// order, must leave the surface as it was, and the changed rectangles gathered over all of them
+// must still cover what they touched. AddressSanitizer watches every pixel access.
 //
-// Input: a byte each for the width and the height (0 to 64), then operations, each a byte for
-// its kind followed by its operands; see Reader.
+// Input: a byte each for the width and the height (0 to 64), then operations (see
+// canvas_operations.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +19,14 @@
 #include <vector>
 
 #include "canvas_model.h"
+#include "canvas_operations.h"
 #include "platform/graphics.h"
 
 namespace {
 
+using canvasops::Kind;
+using canvasops::Operation;
+using canvasops::Run;
 using canvasmodel::Mask;
 using canvasmodel::Surface;
 using platform::TBitmap;
@@ -38,84 +43,6 @@ void Check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "canvas fuzzing: %s\n", what);
     std::abort();
-}
-
-enum class Kind : uint8_t { PenMode, PenColor, BrushColor, MoveTo, LineTo, FillRect, Rectangle };
-constexpr int kKinds = 7;
-
-struct Operation {
-    Kind kind;
-    int32_t a = 0, b = 0, c = 0, d = 0;
-};
-
-// Reads the input; past its end every byte is 0.
-class Reader {
-public:
-    Reader(const uint8_t* data, std::size_t size) : data_(data), left_(size) {}
-
-    bool AtEnd() const { return left_ == 0; }
-
-    uint8_t Byte() {
-        if (left_ == 0) return 0;
-        --left_;
-        return *data_++;
-    }
-
-    uint32_t Word() {
-        uint32_t word = 0;
-        for (int i = 0; i < 4; ++i) word |= uint32_t{Byte()} << (8 * i);
-        return word;
-    }
-
-    // Mostly near the bitmap, where clipping decides most, but also anywhere and at the ends
-    // of the 32-bit range.
-    int32_t Coordinate() {
-        switch (Byte() % 8) {
-            case 4: return static_cast<int16_t>(Byte() | Byte() << 8);
-            case 5: return static_cast<int32_t>(Word());
-            case 6: return INT32_MIN + Byte();
-            case 7: return INT32_MAX - Byte();
-            default: return static_cast<int8_t>(Byte());
-        }
-    }
-
-    Operation Next() {
-        Operation op{static_cast<Kind>(Byte() % kKinds)};
-        switch (op.kind) {
-            case Kind::PenMode: op.a = Byte() & 1; break;
-            case Kind::PenColor:
-            case Kind::BrushColor: op.a = static_cast<int32_t>(Word()); break;
-            case Kind::MoveTo:
-            case Kind::LineTo:
-                op.a = Coordinate();
-                op.b = Coordinate();
-                break;
-            case Kind::FillRect:
-            case Kind::Rectangle:
-                op.a = Coordinate();
-                op.b = Coordinate();
-                op.c = Coordinate();
-                op.d = Coordinate();
-                break;
-        }
-        return op;
-    }
-
-private:
-    const uint8_t* data_;
-    std::size_t left_;
-};
-
-void Run(TCanvas& canvas, const Operation& op) {
-    switch (op.kind) {
-        case Kind::PenMode: canvas.Pen.Mode = op.a ? platform::pmXor : platform::pmCopy; break;
-        case Kind::PenColor: canvas.Pen.Color = op.a; break;
-        case Kind::BrushColor: canvas.Brush.Color = op.a; break;
-        case Kind::MoveTo: canvas.MoveTo(op.a, op.b); break;
-        case Kind::LineTo: canvas.LineTo(op.a, op.b); break;
-        case Kind::FillRect: canvas.FillRect(platform::Rect(op.a, op.b, op.c, op.d)); break;
-        case Kind::Rectangle: canvas.Rectangle(op.a, op.b, op.c, op.d); break;
-    }
 }
 
 // The line drawn alone with a white exclusive-or pen on a black bitmap.
@@ -194,7 +121,9 @@ void RunChecked(TBitmap& bitmap, const Operation& op, int& notices) {
     Run(canvas, op);
     Check(expected == bitmap, "the bitmap is not what the operation must leave");
     Check(canvas.PenPos() == penAfter, "the current point is wrong");
-    Check(canvas.TakeChangedRect() == touched, "the changed rectangle is wrong");
+    const std::vector<TRect> changed = canvas.TakeChangedRects();
+    Check(touched.IsEmpty() ? changed.empty() : changed == std::vector<TRect>{touched},
+          "the changed rectangle of one operation is wrong");
     Check(notices == (touched.IsEmpty() ? 0 : 1), "the change was not announced once");
 }
 
@@ -222,35 +151,82 @@ void Restore(TCanvas& canvas, const PenState& state) {
     canvas.Pen.Color = state.color;
 }
 
-void Play(TCanvas& canvas, const std::vector<Operation>& ops, std::size_t first, std::size_t end) {
-    for (std::size_t i = first; i < end; ++i) Run(canvas, ops[i]);
+// Runs the operations and adds what each touches, as the model says, to touched.
+void Play(TCanvas& canvas, const std::vector<Operation>& ops, std::size_t first, std::size_t end,
+          Mask& touched) {
+    for (std::size_t i = first; i < end; ++i) {
+        const Operation& op = ops[i];
+        const TPoint from = canvas.PenPos();
+        if (op.kind == Kind::LineTo)
+            touched.Add(canvasmodel::LinePixels(from.X, from.Y, op.a, op.b, touched.width,
+                                                touched.height));
+        if (op.kind == Kind::Rectangle && int64_t{op.c} > op.a && int64_t{op.d} > op.b)
+            touched.Add(canvasmodel::BoxPixels(platform::Rect(op.a, op.b, op.c, op.d),
+                                               touched.width, touched.height));
+        Run(canvas, op);
+    }
+}
+
+bool Touch(const TRect& a, const TRect& b) {
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+// After many operations the changed rectangles still cover every touched pixel, lie on the
+// bitmap, keep apart from each other and stay within their number; the change was announced
+// once.
+void CheckChangedRects(TCanvas& canvas, const Mask& touched, int notices) {
+    const std::vector<TRect> rects = canvas.TakeChangedRects();
+    Check(rects.empty() == !touched.Any(), "changed rectangles without a change, or none");
+    Check(notices == (touched.Any() ? 1 : 0), "the changes were not announced once");
+    Check(rects.size() <= static_cast<std::size_t>(TCanvas::kMaxChangedRects),
+          "too many changed rectangles");
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const TRect& r = rects[i];
+        Check(!r.IsEmpty() && r.Left >= 0 && r.Top >= 0 && r.Right <= touched.width &&
+                  r.Bottom <= touched.height,
+              "a changed rectangle is empty or reaches off the bitmap");
+        for (std::size_t j = 0; j < i; ++j)
+            Check(!Touch(r, rects[j]), "two changed rectangles overlap or touch");
+    }
+    for (int32_t y = 0; y < touched.height; ++y)
+        for (int32_t x = 0; x < touched.width; ++x) {
+            if (!touched.touched[static_cast<std::size_t>(y) * touched.width + x]) continue;
+            const auto covers = [x, y](const TRect& r) {
+                return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+            };
+            Check(std::any_of(rects.begin(), rects.end(), covers),
+                  "a touched pixel lies in no changed rectangle");
+        }
 }
 
 // Draws the two halves of the figures, then erases the second half before the first, over
-// whatever the sequence left on the bitmap.
-void CheckExclusiveOrErases(TBitmap& bitmap, const std::vector<Operation>& ops) {
+// whatever the sequence left on the bitmap; the changed rectangles are taken only at the end.
+void CheckExclusiveOrErases(TBitmap& bitmap, const std::vector<Operation>& ops, int& notices) {
     std::vector<Operation> figures;
     for (const Operation& op : ops)
         if (IsExclusiveOrFigure(op)) figures.push_back(op);
     TCanvas& canvas = bitmap.Canvas();
     canvas.Pen.Mode = platform::pmXor;
     const Surface before = canvasmodel::Snapshot(bitmap);
+    Mask touched(bitmap.Width(), bitmap.Height());
+    notices = 0;
     const std::size_t half = figures.size() / 2;
     const PenState start = StateOf(canvas);
-    Play(canvas, figures, 0, half);
+    Play(canvas, figures, 0, half, touched);
     const PenState middle = StateOf(canvas);
-    Play(canvas, figures, half, figures.size());
+    Play(canvas, figures, half, figures.size(), touched);
     Restore(canvas, middle);
-    Play(canvas, figures, half, figures.size());
+    Play(canvas, figures, half, figures.size(), touched);
     Restore(canvas, start);
-    Play(canvas, figures, 0, half);
+    Play(canvas, figures, 0, half, touched);
     Check(before == bitmap, "exclusive-or figures drawn twice did not restore the surface");
+    CheckChangedRects(canvas, touched, notices);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    Reader reader(data, size);
+    canvasops::Reader reader(data, size);
     const int32_t width = reader.Byte() % (kMaxSide + 1);
     const int32_t height = reader.Byte() % (kMaxSide + 1);
     std::vector<Operation> ops;
@@ -261,6 +237,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     int notices = 0;
     bitmap.Canvas().OnChange = [&notices] { ++notices; };
     for (const Operation& op : ops) RunChecked(bitmap, op, notices);
-    CheckExclusiveOrErases(bitmap, ops);
+    CheckExclusiveOrErases(bitmap, ops, notices);
     return 0;
 }

@@ -62,6 +62,16 @@ void Mask::Touch(int64_t x, int64_t y) {
     bottom = std::max(bottom, y + 1);
 }
 
+void Mask::Add(const Mask& other) {
+    for (std::size_t i = 0; i < touched.size(); ++i)
+        if (other.touched[i]) touched[i] = true;
+    if (!other.Any()) return;
+    left = std::min(left, other.left);
+    top = std::min(top, other.top);
+    right = std::max(right, other.right);
+    bottom = std::max(bottom, other.bottom);
+}
+
 platform::TRect Mask::Bounds() const {
     if (!Any()) return {};
     return platform::Rect(static_cast<int32_t>(left), static_cast<int32_t>(top),
@@ -97,6 +107,15 @@ Mask LinePixels(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t width, i
         else
             mask.Touch(m, major);
     }
+    return mask;
+}
+
+Mask BoxPixels(const platform::TRect& rect, int32_t width, int32_t height) {
+    Mask mask(width, height);
+    const int64_t right = std::min<int64_t>(rect.Right, width);
+    const int64_t bottom = std::min<int64_t>(rect.Bottom, height);
+    for (int64_t y = std::max<int64_t>(rect.Top, 0); y < bottom; ++y)
+        for (int64_t x = std::max<int64_t>(rect.Left, 0); x < right; ++x) mask.Touch(x, y);
     return mask;
 }
 

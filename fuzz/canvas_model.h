@@ -37,6 +37,7 @@ struct Mask {
     Mask(int32_t w, int32_t h)
         : width(w), height(h), touched(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
     void Touch(int64_t x, int64_t y);
+    void Add(const Mask& other);  // Of the same size.
     bool Any() const { return left <= right; }
     platform::TRect Bounds() const;  // Empty (all zero) when nothing is touched.
     friend bool operator==(const Mask& a, const Mask& b) { return a.touched == b.touched; }
@@ -44,6 +45,9 @@ struct Mask {
 
 // The pixels of the line from (x0, y0) to (x1, y1) that lie on a width x height bitmap.
 Mask LinePixels(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t width, int32_t height);
+
+// The pixels of the rectangle that lie on a width x height bitmap.
+Mask BoxPixels(const platform::TRect& rect, int32_t width, int32_t height);
 
 // The pixels set to white on a black bitmap: what a line drawn with a white exclusive-or pen
 // on a fresh bitmap touched.

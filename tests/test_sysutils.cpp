@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Loops, ForEachByteTest,
                                            LoopCase{5, 5, {5}, 1},
                                            LoopCase{16, 10, {}, 0},
                                            LoopCase{16, 255, {}, 240},  // Ends at 255, no wrap.
-                                           LoopCase{0, 255, {}, 256}));
+                                           LoopCase{0, 255, {}, 256}),
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                             return "From" + std::to_string(info.param.first) + "To" +
+                                    std::to_string(info.param.last);
+                         });
 
 TEST(ForEachByte, ABoundBeyondAByteRaisesRangeError) {
     int passes = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of canvas_fuzzer into corpus/canvas/, in the fuzzer's input format:
-a byte each for width and height, then operations (see Reader in canvas_fuzzer.cpp)."""
+a byte each for width and height, then operations (see canvas_operations.h)."""
 import os
 import struct
 
