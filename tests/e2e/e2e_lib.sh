@@ -171,15 +171,21 @@ click_at() {
     fail "could not click at $1,$2"
 }
 
-# Waits for the program to end and checks that it ended with status 0.
-expect_clean_exit() {
+# Waits for the program to end and checks how it ended: "clean" is status 0, "failed" any other.
+expect_exit() {
   wait_until_ended "$PROGRAM_PID" "$EXIT_SECONDS" ||
-    fail "the program still runs $EXIT_SECONDS s after it was told to close"
+    fail "the program still runs $EXIT_SECONDS s after it was told to end"
   local status=0
   wait "$PROGRAM_PID" || status=$?
   PROGRAM_PID=""
-  [[ $status -eq 0 ]] || fail "the program ended with status $status, expected 0"
+  if [[ "$1" == clean ]]; then
+    [[ $status -eq 0 ]] || fail "the program ended with status $status, expected 0"
+  else
+    [[ $status -ne 0 ]] || fail "the program ended with status 0, expected a failure"
+  fi
 }
+
+expect_clean_exit() { expect_exit clean; }
 
 # Checks the settings file byte for byte against the given bytes (a printf format).
 expect_settings() {

@@ -44,15 +44,6 @@ wait_for_main_window() {
     fail "no window titled \"$CAPTION\" appeared within $WINDOW_SECONDS s$(ended_note)"
 }
 
-expect_failure_exit() {
-  wait_until_ended "$PROGRAM_PID" "$EXIT_SECONDS" ||
-    fail "the program still runs $EXIT_SECONDS s after Cancel"
-  local status=0
-  wait "$PROGRAM_PID" || status=$?
-  PROGRAM_PID=""
-  [[ $status -ne 0 ]] || fail "the program ended with status 0 after Cancel"
-}
-
 # The working directory holds exactly the given names.
 expect_directory_holds() {
   local actual
@@ -74,7 +65,7 @@ fresh_directory
 mkdir "$WORK_DIR/$SETTINGS_FILE"
 start_expecting_box
 answer_box Tab space
-expect_failure_exit
+expect_exit failed
 expect_settings_directory_untouched
 
 # 2. A drawing area too large to make: the error box at creation, after the file was read.
@@ -86,7 +77,7 @@ write_settings "$hand_edited"
 cp "$WORK_DIR/$SETTINGS_FILE" "$SCRATCH/before"
 start_expecting_box
 answer_box Tab space
-expect_failure_exit
+expect_exit failed
 cmp -s "$SCRATCH/before" "$WORK_DIR/$SETTINGS_FILE" || fail "Cancel changed $SETTINGS_FILE"
 expect_directory_holds "$SETTINGS_FILE"
 
@@ -120,5 +111,5 @@ expect_geometry "512 111 574 436"
 click_at "${QUIT_BUTTON[@]}"
 wait_for_box
 answer_box Tab space
-expect_failure_exit
+expect_exit failed
 expect_settings_directory_untouched
