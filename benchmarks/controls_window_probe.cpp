@@ -4,20 +4,13 @@
 // showing text costs (fonts found, loaded and rendered), which no window with captions avoids.
 #include "first_paint.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 
 int main() {
-    static int argc = 1;
-    static char name[] = "QMW260";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    const auto app = MakeProbeApplication();
     QWidget window;
-    window.resize(580, 436);
-    window.move(20, 20);
     window.setWindowTitle("A window with captioned controls");
     for (int i = 0; i < 11; ++i) {
         auto* button = new QPushButton(QString("Button %1").arg(i), &window);
@@ -29,10 +22,5 @@ int main() {
     auto* memo = new QPlainTextEdit(&window);
     memo->setGeometry(8, 256, 311, 167);
     memo->setPlainText(lines.join('\n'));
-    const FirstPaintExit exitAtFirstPaint(&window);
-    window.show();
-    window.raise();
-    window.activateWindow();
-    QApplication::exec();
-    return EXIT_FAILURE;  // the window was never painted
+    return ShowUntilFirstPaint(window);
 }

@@ -1,10 +1,11 @@
-// Shared by the two start-up probes: once the watched window has been painted for the first
+// Shared by the start-up probes: once the watched window has been painted for the first
 // time, print when that was and how much memory the process needed at most, and end at once.
 //
 // The time is CLOCK_MONOTONIC in nanoseconds, the clock the caller reads just before it starts
 // the process, so that the difference covers everything from exec to the first frame.
 #pragma once
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -49,3 +51,26 @@ private:
     QWidget* window_;
     bool painted_ = false;
 };
+
+// For the two plain-Qt probes: the Qt application, made as the program makes its own.
+inline std::unique_ptr<QApplication> MakeProbeApplication() {
+    static int argc = 1;
+    static char name[] = "QMW260";
+    static char* argv[] = {name, nullptr};
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+// For the two plain-Qt probes: gives the window the program's default place and size, shows it
+// as the program shows its own, and runs the event loop until its first paint ends the process.
+inline int ShowUntilFirstPaint(QWidget& window) {
+    window.resize(580, 436);
+    window.move(20, 20);
+    const FirstPaintExit exitAtFirstPaint(&window);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QApplication::exec();
+    return EXIT_FAILURE;  // the window was never painted
+}
