@@ -20,6 +20,7 @@
 
 #include "platform/forms.h"
 #include "qmw260u1.h"
+#include "platform/qt/qt_widgets.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ public:
                        "\r\nHeight=" + QByteArray::number(height) + "\r\n");
         settings.close();
         Application.CreateForm(QMW260f1);
-        const PaintWatch watch(QMW260f1->Widget());
+        const PaintWatch watch(platform::qt::WidgetOf(*QMW260f1));
         QMW260f1->Show();
         const QDeadlineTimer deadline(10000);
         while (!watch.painted && !deadline.hasExpired())

@@ -2,6 +2,7 @@
 // of its window. Run it in a directory without a settings file to see the default window.
 #include "first_paint.h"
 #include "qmw260u1.h"
+#include "platform/qt/qt_widgets.h"
 
 #include "platform/forms.h"
 
@@ -9,7 +10,7 @@ int main() {
     platform::RequireDerivedFormResource = true;
     platform::Application.Initialize();
     platform::Application.CreateForm(QMW260f1);
-    const FirstPaintExit exitAtFirstPaint(QMW260f1->Widget());
+    const FirstPaintExit exitAtFirstPaint(platform::qt::WidgetOf(*QMW260f1));
     platform::Application.Run();
     return EXIT_FAILURE;  // the window was never painted
 }

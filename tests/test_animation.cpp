@@ -17,7 +17,7 @@ namespace {
 
 TBitmap& surfaceOf(TQMW260f1& f) { return *f.Image1.Picture(); }
 
-void click(TButton& button) { QTest::mouseClick(button.Widget(), Qt::LeftButton); }
+void click(TButton& button) { QTest::mouseClick(WidgetOf(button), Qt::LeftButton); }
 
 // Counts the pumps of a run: an event the probe posts to itself is delivered by the next pump,
 // and the probe posts the next one only once its own delivery is over, so every pump delivers
@@ -393,12 +393,12 @@ void TestAnimation::closeDuringRunWritesAtOnceAndEndsAfterTheRun() {
     int pumpsAfterClose = 0;
     PumpProbe probe([&](int pump) {
         if (pump == 100) {
-            f.Widget()->close();
+            WidgetOf(f)->close();
             fileAtClose = fixture.readIni();
             terminatedAtClose = Application.Terminated();
         } else if (pump > 100) {
             ++pumpsAfterClose;
-            usableAfterClose = usableAfterClose && f.Widget()->isVisible() && loop.isRunning();
+            usableAfterClose = usableAfterClose && WidgetOf(f)->isVisible() && loop.isRunning();
         }
         if (pump == 150) click(f.Button1);
     });

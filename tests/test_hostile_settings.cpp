@@ -636,7 +636,7 @@ void TestHostileSettings::hostileFileGivesDefaultsOrTheErrorBox() {
     boxes.shown.clear();
     f.Close();
     QCOMPARE(errorsShown(boxes), errorBoxes(c.closeError));
-    QVERIFY(f.Widget()->isVisible());
+    QVERIFY(WidgetOf(f)->isVisible());
     if (!c.closeError.empty()) {
         QVERIFY(!Application.Terminated());
         QVERIFY2(snapshotOf(path) == before, "the name was changed by a close that failed");

@@ -66,7 +66,7 @@ void TestLink::clickPutsOnlyTheAddressOnTheClipboard() {
         QGuiApplication::clipboard()->clear();
     const auto before = copyOf(*f.Image1.Picture());
 
-    QTest::mouseClick(f.buOnlineLink.Widget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(f.buOnlineLink), Qt::LeftButton);
     checkClipboardHoldsOnlyTheAddress();
     QCOMPARE(boxes.messages(), std::vector<std::string>{kMessage});
     QCOMPARE(boxes.shown[0].caption, std::string("QMW260"));

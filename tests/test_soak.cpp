@@ -258,13 +258,13 @@ private:
         }
         if (c == Command::CloseBox) {
             // The close box: a close request queued to the window, handled at the next pump.
-            QWidget* window = f_.Widget();
+            QWidget* window = WidgetOf(f_);
             QMetaObject::invokeMethod(
                 window, [window] { window->close(); }, Qt::QueuedConnection);
             return;
         }
         clicked.push_back(c);
-        QWidget* button = buttonFor(f_, c)->Widget();
+        QWidget* button = WidgetOf(*buttonFor(f_, c));
         const QPointF middle = QRectF(button->rect()).center();
         const QPointF onScreen = button->mapToGlobal(middle);
         QCoreApplication::postEvent(
@@ -336,7 +336,7 @@ void TestSoak::runEpisode(std::mt19937& random, int depthCap, Clock::time_point 
     QCOMPARE(pauses.count[10], 272L * episode.started[Command::FastRun]);
     QCOMPARE(pauses.count[90], 30L * episode.started[Command::SlowRun]);
     QVERIFY(Application.Terminated());
-    QVERIFY(f.Widget()->isVisible());  // nothing is hidden before the program ends
+    QVERIFY(WidgetOf(f)->isVisible());  // nothing is hidden before the program ends
     QVERIFY(episode.closes >= 1);
     if (!episode.closeProblems.empty()) QFAIL(where + episode.closeProblems.front().c_str());
     QVERIFY(boxes.errors().empty());

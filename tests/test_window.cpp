@@ -36,7 +36,7 @@ QRect boundsOf(const TControl& control) {
     return QRect(b.Left, b.Top, b.Width, b.Height);
 }
 
-void clickButton(TButton& button) { QTest::mouseClick(button.Widget(), Qt::LeftButton); }
+void clickButton(TButton& button) { QTest::mouseClick(WidgetOf(button), Qt::LeftButton); }
 
 }  // namespace
 
@@ -96,17 +96,17 @@ void TestWindow::tabOrderRunsThroughButtonsThenTextBox() {
     WindowFixture fixture;
     TQMW260f1& f = fixture.create(true);
     const std::vector<QWidget*> expected = {
-        f.buQuit.Widget(),  f.buOnlineLink.Widget(), f.buSomeShapes.Widget(), f.Button1.Widget(),
-        f.Button2.Widget(), f.Button3.Widget(),      f.Button4.Widget(),      f.Button5.Widget(),
-        f.Button6.Widget(), f.Button7.Widget(),      f.Button8.Widget(),      f.Memo1.Widget()};
+        WidgetOf(f.buQuit),  WidgetOf(f.buOnlineLink), WidgetOf(f.buSomeShapes), WidgetOf(f.Button1),
+        WidgetOf(f.Button2), WidgetOf(f.Button3),      WidgetOf(f.Button4),      WidgetOf(f.Button5),
+        WidgetOf(f.Button6), WidgetOf(f.Button7),      WidgetOf(f.Button8),      WidgetOf(f.Memo1)};
     std::vector<QWidget*> chain;
-    QWidget* w = f.buQuit.Widget();
+    QWidget* w = WidgetOf(f.buQuit);
     do {
         if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != f.buQuit.Widget() && chain.size() < 2 * expected.size());
+    } while (w != WidgetOf(f.buQuit) && chain.size() < 2 * expected.size());
     QVERIFY(chain == expected);
-    QCOMPARE(f.Image1.Widget()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(WidgetOf(f.Image1)->focusPolicy(), Qt::NoFocus);
 }
 
 void TestWindow::textBoxHoldsTheTenLines() {
@@ -235,8 +235,8 @@ void TestWindow::focusStartsOnLinkButtonAndIsNotTakenBack() {
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    f.Widget()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.Widget()));
+    WidgetOf(f)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(WidgetOf(f)));
     QVERIFY(f.Button3.Focused());
 }
 
@@ -255,11 +255,11 @@ void TestWindow::bothClosePathsWriteTheSettingsAndEnd() {
     if (byQuitButton)
         clickButton(f.buQuit);
     else
-        f.Widget()->close();
+        WidgetOf(f)->close();
     QVERIFY(boxes.shown.empty());
     QVERIFY(Application.Terminated());
     QCOMPARE(fixture.readIni(), kFileAfterFirstRun);
-    QVERIFY(f.Widget()->isVisible());  // Nothing is hidden before the program ends.
+    QVERIFY(WidgetOf(f)->isVisible());  // Nothing is hidden before the program ends.
 }
 
 // A handler that pumps events, as the animation does, with close requests arriving meanwhile.
@@ -275,9 +275,9 @@ void TestWindow::closeDuringPumpingHandlerEndsOnlyAfterIt() {
         for (int i = 0; i < 20; ++i) Application.ProcessMessages();
         fileAfterEachClose.push_back(fixture.readIni());
         QVERIFY(Application.Terminated());
-        QVERIFY(f.Widget()->isVisible());
+        QVERIFY(WidgetOf(f)->isVisible());
         fixture.writeIni("[Extra]\r\nKept=1\r\n");  // A hand edit while the program runs.
-        QTimer::singleShot(0, [&] { f.Widget()->close(); });
+        QTimer::singleShot(0, [&] { WidgetOf(f)->close(); });
         for (int i = 0; i < 20; ++i) Application.ProcessMessages();
         fileAfterEachClose.push_back(fixture.readIni());
         QCOMPARE(Application.HandlerDepth(), 1);
@@ -334,7 +334,7 @@ void TestWindow::unwritableSettingsFileKeepsWindowOpen() {
     QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText(
                                  "Unable to create file \"QMW260ini.txt\"")});
     QVERIFY(!Application.Terminated());
-    QVERIFY(f.Widget()->isVisible());
+    QVERIFY(WidgetOf(f)->isVisible());
     QCOMPARE(fixture.readIni(), QByteArray());
 
     clickButton(f.buQuit);  // The user can close again once the file can be written.

@@ -191,7 +191,7 @@ public:
         if (Application.Terminated() == fails)
             problems << (fails ? "the program was marked to end"
                                : "the program was not marked to end");
-        if (!form_->Widget()->isVisible()) problems << "the window was hidden";
+        if (!WidgetOf(*form_)->isVisible()) problems << "the window was hidden";
         if (const auto file = fileOnDisk(fixture_); file != expected)
             problems << "the file holds " + show(file) + ", expected " + show(expected) +
                             firstDifference(file, expected);

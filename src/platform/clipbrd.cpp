@@ -1,8 +1,7 @@
 #include "platform/clipbrd.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
+#include "platform/backend.h"
+#include "platform/forms.h"
 
 namespace platform {
 
@@ -11,17 +10,8 @@ TClipboard& Clipboard() {
     return clipboard;
 }
 
-void TClipboard::Clear() { QGuiApplication::clipboard()->clear(); }
-
-void TClipboard::SetAsText(const std::string& text) {
-    // A fresh mime object holding only text replaces every format the clipboard held.
-    auto* data = new QMimeData;
-    data->setText(QString::fromStdString(text));
-    QGuiApplication::clipboard()->setMimeData(data);
-}
-
-std::string TClipboard::AsText() const {
-    return QGuiApplication::clipboard()->text().toStdString();
-}
+void TClipboard::Clear() { Application.Toolkit().ClearClipboard(); }
+void TClipboard::SetAsText(const std::string& text) { Application.Toolkit().SetClipboardText(text); }
+std::string TClipboard::AsText() const { return Application.Toolkit().ClipboardText(); }
 
 }  // namespace platform

@@ -1,9 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/backend.h"
 #include "platform/forms.h"
-
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -13,9 +11,13 @@ TDialogHook& dialogHook() {
     return hook;
 }
 
-QWidget* mainWindow() {
+TModalResult show(TDialogRecord::Kind kind, const std::string& text) {
+    const TDialogRecord record{kind, Application.Title, text};
+    if (dialogHook()) return dialogHook()(record);
     TForm* main = Application.MainForm();
-    return main != nullptr ? main->Widget() : nullptr;
+    return Application.Toolkit().ShowBox(
+        kind == TDialogRecord::Error ? backend::BoxKind::Error : backend::BoxKind::Message,
+        record.caption, record.text, main != nullptr ? &main->Peer() : nullptr);
 }
 
 }  // namespace
@@ -28,29 +30,10 @@ std::string ErrorBoxText(const std::string& message) {
     return text + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
 }
 
-void ShowMessage(const std::string& text) {
-    const TDialogRecord record{TDialogRecord::Message, Application.Title, text};
-    if (dialogHook()) {
-        dialogHook()(record);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(record.caption),
-                    QString::fromStdString(record.text), QMessageBox::Ok, mainWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
-}
+void ShowMessage(const std::string& text) { show(TDialogRecord::Message, text); }
 
 TModalResult ShowErrorBox(const std::string& message) {
-    const TDialogRecord record{TDialogRecord::Error, Application.Title, ErrorBoxText(message)};
-    if (dialogHook()) return dialogHook()(record);
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(record.caption),
-                    QString::fromStdString(record.text), QMessageBox::Ok | QMessageBox::Cancel,
-                    mainWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Cancel ? mrCancel : mrOk;
+    return show(TDialogRecord::Error, ErrorBoxText(message));
 }
 
 }  // namespace platform

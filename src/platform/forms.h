@@ -1,4 +1,5 @@
-// The application object, the window and its controls, over Qt Widgets.
+// The application object, the window and its controls, on whichever window system the program
+// is linked with (backend.h says what a backend supplies).
 //
 // Every event handler — clicks, and the window's creation, activation and closing handlers,
 // including those that run inside the event pump — enters through TApplication::RunHandler,
@@ -13,14 +14,19 @@
 #include <string>
 #include <vector>
 
-class QApplication;
-class QPlainTextEdit;
-class QPushButton;
-class QWidget;
-
 namespace platform {
 
+namespace backend {
+class ButtonPeer;
+class ControlPeer;
+class ImagePeer;
+class MemoPeer;
+class Toolkit;
+class WindowPeer;
+}  // namespace backend
+
 class TForm;
+class TImage;
 
 // Set before the first CreateForm: every window must then come with a design of its own.
 extern bool RequireDerivedFormResource;
@@ -33,7 +39,7 @@ public:
     // The caption of the program's message and error boxes.
     std::string Title;
 
-    // Makes the Qt application object, unless one exists already (as in a test).
+    // Makes the window system's application object, once.
     void Initialize();
 
     // Makes a window of class F, sets form to it before its creation handler runs, and runs
@@ -71,14 +77,23 @@ public:
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
+    // The window system's application object; made by Initialize, or here on first use.
+    backend::Toolkit& Toolkit();
+
 private:
     friend class TImage;
     void adoptForm(std::unique_ptr<TForm> form);
     void endLoopIfDone();
+    void scheduleRepaint(TImage& image);
+    void forgetRepaint(TImage& image);
     void flushRepaints();
 
-    std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<backend::Toolkit> toolkit_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    // Images drawn on since the last pump; their changes are handed to the window system
+    // before it next processes events, so a step of a running animation shows at the pump
+    // that follows it.
+    std::vector<TImage*> imagesToRepaint_;
     bool terminated_ = false;
     int handlerDepth_ = 0;
 };
@@ -110,17 +125,18 @@ public:
     // Puts the control above its siblings where they overlap.
     void Raise();
 
-    // The position in the window's keyboard focus order; lower comes first.
+    // The position in the window's keyboard focus order; lower comes first, none by default.
     void SetTabOrder(int order) { tabOrder_ = order; }
     int TabOrder() const { return tabOrder_; }
 
-    QWidget* Widget() const { return widget_; }
+    // The window system's side of the control.
+    backend::ControlPeer& Peer() const { return *peer_; }
 
 protected:
-    TControl(TForm& owner, QWidget* widget);
+    TControl(TForm& owner, std::unique_ptr<backend::ControlPeer> peer);
 
 private:
-    QWidget* widget_;
+    std::unique_ptr<backend::ControlPeer> peer_;
     int tabOrder_ = -1;
 };
 
@@ -141,11 +157,11 @@ public:
     std::function<void()> OnClick;
 
 private:
-    QPushButton* button() const;
+    backend::ButtonPeer& button() const;
 };
 
 // Shows a bitmap, its picture, at its top-left corner at one screen pixel per bitmap pixel.
-// Drawing on the picture's canvas marks only the changed rectangle for repainting, which
+// Drawing on the picture's canvas marks only the changed rectangles for repainting, which
 // happens when events are next processed.
 class TImage : public TControl {
 public:
@@ -164,9 +180,7 @@ public:
 
 private:
     friend class TApplication;
-    class View;
-    View* view() const;
-    void scheduleRepaint();
+    backend::ImagePeer& image() const;
     void repaintChanged();
 
     std::unique_ptr<TBitmap> picture_;
@@ -181,7 +195,7 @@ public:
     std::vector<std::string> Lines() const;
 
 private:
-    QPlainTextEdit* edit() const;
+    backend::MemoPeer& memo() const;
 };
 
 // A window with its creation, activation and closing handlers. The controls it owns are
@@ -198,6 +212,8 @@ public:
 
     // The position of the window's frame on the screen and the size of its client area, read
     // and written in the same measure so that a window closed unchanged opens the same again.
+    // Where the window system cannot tell where the window is, Left and Top are the last
+    // position given, never one made up.
     int32_t Left() const;
     int32_t Top() const;
     int32_t Width() const;
@@ -208,6 +224,7 @@ public:
     void SetHeight(int32_t height);
 
     void Show();
+    bool Visible() const;
 
     // Asks the window to close, through the same path as its close box.
     void Close();
@@ -219,21 +236,23 @@ public:
     std::function<void()> OnActivate;  // runs once, when the window first becomes active
     std::function<void()> OnClose;
 
-    QWidget* Widget() const;
+    // The window system's side of the window.
+    backend::WindowPeer& Peer() const { return *window_; }
 
 private:
-    friend class TApplication;
-    class Window;
+    friend class TControl;
+    class Events;
 
     void applyTabOrder();
     void activated();
     void closeRequested();
 
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<Events> events_;
+    std::unique_ptr<backend::WindowPeer> window_;
     std::vector<TControl*> controls_;
     bool activatedOnce_ = false;
-
-    friend class TControl;
+    int32_t placedLeft_ = 0;
+    int32_t placedTop_ = 0;
 };
 
 }  // namespace platform

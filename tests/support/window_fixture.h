@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/qt/qt_widgets.h"
 #include "qmw260u1.h"
 
 #include <QByteArray>
@@ -15,6 +16,8 @@
 
 #include <string>
 #include <vector>
+
+using platform::qt::WidgetOf;
 
 // Records every box the program would show and answers each with OK.
 class DialogRecorder {
@@ -71,7 +74,7 @@ public:
         platform::Application.CreateForm(QMW260f1);
         if (show) {
             QMW260f1->Show();
-            if (!QTest::qWaitForWindowActive(QMW260f1->Widget()))
+            if (!QTest::qWaitForWindowActive(WidgetOf(*QMW260f1)))
                 qWarning("the window did not become active");
         }
         return *QMW260f1;

@@ -1,0 +1,283 @@
+// The Qt Widgets backend: the application object and its event loop, the window, push buttons,
+// the image control, the text box, message boxes and the clipboard.
+#include "platform/backend.h"
+#include "platform/qt/qt_widgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegion>
+#include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace platform::qt {
+namespace {
+
+QString toQt(const std::string& text) { return QString::fromStdString(text); }
+
+// The part every control shares: one widget, owned by the peer, inside the window.
+template <typename Peer, typename Widget>
+class WidgetPeer : public Peer, public HasWidget {
+public:
+    explicit WidgetPeer(Widget* widget) : widget_(widget) {}
+    ~WidgetPeer() override { delete widget_; }
+    WidgetPeer(const WidgetPeer&) = delete;
+    WidgetPeer& operator=(const WidgetPeer&) = delete;
+
+    QWidget* widget() const override { return widget_; }
+
+    void SetBounds(const TBounds& b) override {
+        widget_->setGeometry(b.Left, b.Top, std::max(b.Width, 0), std::max(b.Height, 0));
+    }
+    TBounds Bounds() const override {
+        const QRect r = widget_->geometry();
+        return TBounds{r.x(), r.y(), r.width(), r.height()};
+    }
+    void Raise() override { widget_->raise(); }
+
+protected:
+    Widget* widget_;
+};
+
+class Button final : public WidgetPeer<backend::ButtonPeer, QPushButton> {
+public:
+    Button(QWidget* parent, std::function<void()> clicked)
+        : WidgetPeer(new QPushButton(parent)) {
+        QObject::connect(widget_, &QPushButton::clicked, std::move(clicked));
+    }
+
+    void SetCaption(const std::string& caption) override { widget_->setText(toQt(caption)); }
+    std::string Caption() const override { return widget_->text().toStdString(); }
+    void SetEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+    bool Enabled() const override { return widget_->isEnabled(); }
+    void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
+    bool Focused() const override { return widget_->hasFocus(); }
+};
+
+// Paints the bitmap's own pixels, wrapped rather than copied, and the window's background
+// where the bitmap does not reach.
+class ImageView final : public QWidget {
+public:
+    explicit ImageView(QWidget* parent) : QWidget(parent) {
+        // The picture covers what it shows and the view paints the rest itself.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    const TBitmap* picture = nullptr;
+    uint64_t paintedPixels = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        for (const QRect& r : event->region())
+            paintedPixels += static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height());
+        QPainter painter(this);
+        QRegion uncovered = event->region();
+        if (picture != nullptr && picture->Width() > 0 && picture->Height() > 0) {
+            const QImage pixels(reinterpret_cast<const uchar*>(picture->ScanLine(0)),
+                                picture->Width(), picture->Height(), picture->BytesPerLine(),
+                                QImage::Format_RGB32);
+            // Rectangle by rectangle: the changes of one step may lie far apart.
+            for (const QRect& r : event->region()) {
+                const QRect shown = r & pixels.rect();
+                if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), pixels, shown);
+            }
+            uncovered -= pixels.rect();
+        }
+        for (const QRect& r : uncovered) painter.fillRect(r, palette().window());
+    }
+};
+
+class Image final : public WidgetPeer<backend::ImagePeer, ImageView> {
+public:
+    explicit Image(QWidget* parent) : WidgetPeer(new ImageView(parent)) {}
+
+    void SetPicture(const TBitmap* bitmap) override {
+        widget_->picture = bitmap;
+        widget_->update();
+    }
+
+    void Invalidate(const std::vector<TRect>& changed) override {
+        QRegion region;
+        for (const TRect& r : changed)
+            region += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        if (!region.isEmpty()) widget_->update(region);
+    }
+
+    uint64_t PaintedPixels() const override { return widget_->paintedPixels; }
+};
+
+class Memo final : public WidgetPeer<backend::MemoPeer, QPlainTextEdit> {
+public:
+    explicit Memo(QWidget* parent) : WidgetPeer(new QPlainTextEdit(parent)) {
+        widget_->setTabChangesFocus(true);
+        widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    void SetLines(const std::vector<std::string>& lines) override {
+        QStringList text;
+        for (const std::string& line : lines) text << toQt(line);
+        widget_->setPlainText(text.join(QChar('\n')));
+    }
+
+    std::vector<std::string> Lines() const override {
+        std::vector<std::string> lines;
+        for (const QString& line : widget_->toPlainText().split(QChar('\n')))
+            lines.push_back(line.toStdString());
+        return lines;
+    }
+};
+
+// The top-level widget; it hands activation and close requests to the shared layer.
+class WindowWidget final : public QWidget {
+public:
+    explicit WindowWidget(backend::WindowEvents& events) : events_(events) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) events_.Activated();
+        return QWidget::event(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        // The window stays until the application ends; the shared layer decides what a
+        // close means.
+        event->ignore();
+        events_.CloseRequested();
+    }
+
+private:
+    backend::WindowEvents& events_;
+};
+
+class Window final : public backend::WindowPeer, public HasWidget {
+public:
+    explicit Window(backend::WindowEvents& events) : window_(events) {}
+
+    QWidget* widget() const override { return const_cast<WindowWidget*>(&window_); }
+
+    void SetCaption(const std::string& caption) override { window_.setWindowTitle(toQt(caption)); }
+    std::string Caption() const override { return window_.windowTitle().toStdString(); }
+
+    TBounds Geometry() const override {
+        return TBounds{window_.x(), window_.y(), window_.width(), window_.height()};
+    }
+    void Move(int32_t left, int32_t top) override { window_.move(left, top); }
+    void Resize(int32_t width, int32_t height) override {
+        window_.resize(std::max(width, 0), std::max(height, 0));
+    }
+    bool KnowsPosition() const override {
+        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    }
+
+    void Show() override {
+        window_.show();
+        window_.raise();
+        window_.activateWindow();
+    }
+    bool Visible() const override { return window_.isVisible(); }
+    void RequestClose() override { window_.close(); }
+
+    void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override {
+        for (std::size_t i = 1; i < order.size(); ++i)
+            QWidget::setTabOrder(widgetOf(*order[i - 1]), widgetOf(*order[i]));
+    }
+
+    std::unique_ptr<backend::ButtonPeer> MakeButton(std::function<void()> clicked) override {
+        return std::make_unique<Button>(&window_, std::move(clicked));
+    }
+    std::unique_ptr<backend::ImagePeer> MakeImage() override {
+        return std::make_unique<Image>(&window_);
+    }
+    std::unique_ptr<backend::MemoPeer> MakeMemo() override {
+        return std::make_unique<Memo>(&window_);
+    }
+
+private:
+    static QWidget* widgetOf(backend::ControlPeer& peer) {
+        return dynamic_cast<HasWidget&>(peer).widget();
+    }
+
+    WindowWidget window_;
+};
+
+class Toolkit final : public backend::Toolkit {
+public:
+    Toolkit() {
+        if (QCoreApplication::instance() != nullptr) return;  // a test made its own
+        // The program reads no command line; Qt only gets the program's name.
+        static int argc = 1;
+        static char name[] = "QMW260";
+        static char* argv[] = {name, nullptr};
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        // The main window decides when the program ends, not the last window closing.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Lets the desktop match the window with the program's desktop entry.
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
+    }
+
+    std::unique_ptr<backend::WindowPeer> MakeWindow(backend::WindowEvents& events) override {
+        return std::make_unique<Window>(events);
+    }
+
+    void RunEventLoop() override { QApplication::exec(); }
+    void QuitEventLoop() override { QCoreApplication::exit(0); }
+    void ProcessPendingEvents() override {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    void Post(std::function<void()> task) override {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task),
+                                  Qt::QueuedConnection);
+    }
+
+    TModalResult ShowBox(backend::BoxKind kind, const std::string& caption,
+                         const std::string& text, backend::WindowPeer* owner) override {
+        const bool error = kind == backend::BoxKind::Error;
+        QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, toQt(caption),
+                        toQt(text), error ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                        owner != nullptr ? dynamic_cast<HasWidget&>(*owner).widget() : nullptr);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        return box.exec() == QMessageBox::Cancel ? mrCancel : mrOk;
+    }
+
+    void SetClipboardText(const std::string& text) override {
+        // A fresh mime object holding only text replaces every format the clipboard held.
+        auto* data = new QMimeData;
+        data->setText(toQt(text));
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    void ClearClipboard() override { QGuiApplication::clipboard()->clear(); }
+    std::string ClipboardText() override {
+        return QGuiApplication::clipboard()->text().toStdString();
+    }
+
+private:
+    std::unique_ptr<QApplication> ownApp_;
+};
+
+}  // namespace
+
+QWidget* WidgetOf(const TControl& control) {
+    return dynamic_cast<const HasWidget&>(control.Peer()).widget();
+}
+
+QWidget* WidgetOf(const TForm& form) { return dynamic_cast<const HasWidget&>(form.Peer()).widget(); }
+
+}  // namespace platform::qt
+
+namespace platform::backend {
+
+std::unique_ptr<Toolkit> MakeToolkit() { return std::make_unique<qt::Toolkit>(); }
+
+}  // namespace platform::backend
