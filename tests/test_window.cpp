@@ -4,6 +4,7 @@
 
 #include "platform/inifiles.h"
 
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -262,17 +263,22 @@ void TestWindow::bothClosePathsWriteTheSettingsAndEnd() {
     QVERIFY(WidgetOf(f)->isVisible());  // Nothing is hidden before the program ends.
 }
 
-// A handler that pumps events, as the animation does, with close requests arriving meanwhile.
+// A handler that processes events, as the animation and a modal box do, with close requests
+// arriving meanwhile. A request to end the event loop made before the handler is done would
+// also end the loop the handler runs, cutting it short.
 void TestWindow::closeDuringPumpingHandlerEndsOnlyAfterIt() {
     WindowFixture fixture;
     DialogRecorder boxes;
     TQMW260f1& f = fixture.create(true);
     std::vector<QByteArray> fileAfterEachClose;
     bool loopRanPastHandler = false;
+    int handlersLoopStatus = 0;
 
     f.Button1.OnClick = [&] {
         QTimer::singleShot(0, [&] { f.Close(); });
-        for (int i = 0; i < 20; ++i) Application.ProcessMessages();
+        QEventLoop handlersLoop;
+        QTimer::singleShot(200, &handlersLoop, [&] { handlersLoop.exit(7); });
+        handlersLoopStatus = handlersLoop.exec();
         fileAfterEachClose.push_back(fixture.readIni());
         QVERIFY(Application.Terminated());
         QVERIFY(WidgetOf(f)->isVisible());
@@ -288,6 +294,7 @@ void TestWindow::closeDuringPumpingHandlerEndsOnlyAfterIt() {
 
     QCOMPARE(status, 0);
     QVERIFY(!loopRanPastHandler);
+    QCOMPARE(handlersLoopStatus, 7);
     QCOMPARE(Application.HandlerDepth(), 0);
     QCOMPARE(fileAfterEachClose.size(), std::size_t{2});
     QCOMPARE(fileAfterEachClose[0], kFileAfterFirstRun);

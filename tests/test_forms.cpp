@@ -1,0 +1,323 @@
+// The rules of the window layer that every backend shares, on a window system that exists only
+// in memory: the one error rule for handlers, the close that waits for the outermost handler,
+// activation once, the tab order, what gets repainted, and the position where the window system
+// cannot tell it.
+#include "support/fake_toolkit.h"
+
+#include "platform/clipbrd.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/sysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::backend {
+std::unique_ptr<Toolkit> MakeToolkit() { return std::make_unique<fake::Toolkit>(); }
+}  // namespace platform::backend
+
+namespace {
+
+using namespace platform;
+using fake::world;
+
+class TestForm : public TForm {
+public:
+    TButton First{*this};
+    TButton Second{*this};
+    TImage Picture{*this};
+    TMemo Notes{*this};
+    TButton Third{*this};
+};
+
+class WindowLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world() = {};
+        Application.Initialize();
+        Application.CreateForm(form);
+    }
+    void TearDown() override { Application.ReleaseForms(); }
+
+    // Queues what the user does, for the next pump or turn of the event loop.
+    static void later(std::function<void()> event) { world().events.push_back(std::move(event)); }
+    void clickLater(TButton& button) {
+        later([&button] { fake::buttonOf(button).Click(); });
+    }
+
+    TestForm* form = nullptr;
+};
+
+// --- The error rule ---------------------------------------------------------------------------
+
+struct EscapingError {
+    const char* name;
+    std::function<void()> raise;
+    std::string boxText;
+};
+
+std::string withChoices(const std::string& first) {
+    return first + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+}
+
+class ErrorRule : public WindowLayer, public ::testing::WithParamInterface<EscapingError> {};
+
+TEST_P(ErrorRule, AbandonsTheHandlerShowsTheBoxAndCarriesOn) {
+    bool restRan = false;
+    const bool completed = Application.RunHandler([&] {
+        GetParam().raise();
+        restRan = true;
+    });
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(restRan);
+    ASSERT_EQ(world().boxes.size(), 1u);
+    EXPECT_EQ(world().boxes[0].first, backend::BoxKind::Error);
+    EXPECT_EQ(world().boxes[0].second, GetParam().boxText);
+    EXPECT_EQ(Application.HandlerDepth(), 0);
+    EXPECT_TRUE(Application.RunHandler([] {}));  // the next handler runs as usual
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorRule,
+    ::testing::Values(
+        EscapingError{"ProgramError", [] { throw ERangeError(); }, withChoices("Range check error.")},
+        EscapingError{"EndsInFullStop", [] { throw std::runtime_error("Disk full."); },
+                      withChoices("Disk full.")},
+        EscapingError{"EmptyMessage", [] { throw std::runtime_error(""); }, withChoices(".")},
+        EscapingError{"OutOfMemory", [] { throw std::bad_alloc(); }, withChoices("Out of memory.")},
+        EscapingError{"NotAnException", [] { throw 42; }, withChoices("Unknown error.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowLayer, ClickHandlersRunUnderTheRuleAndNestInsideAPump) {
+    std::vector<int> depths;
+    form->Second.OnClick = [&] {
+        depths.push_back(Application.HandlerDepth());
+        throw ENilReference();
+    };
+    form->First.OnClick = [&] {
+        depths.push_back(Application.HandlerDepth());
+        clickLater(form->Second);
+        Application.ProcessMessages();
+        depths.push_back(Application.HandlerDepth());
+    };
+    fake::buttonOf(form->First).Click();
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 1}));
+    ASSERT_EQ(world().boxes.size(), 1u);
+    EXPECT_EQ(world().boxes[0].second, withChoices("Object reference is Nil."));
+    EXPECT_EQ(Application.HandlerDepth(), 0);
+}
+
+TEST_F(WindowLayer, DisabledButtonRunsNoHandler) {
+    int clicks = 0;
+    form->First.OnClick = [&] { ++clicks; };
+    form->First.SetEnabled(false);
+    fake::buttonOf(form->First).Click();
+    form->First.SetEnabled(true);
+    fake::buttonOf(form->First).Click();
+    EXPECT_EQ(clicks, 1);
+}
+
+#if GTEST_HAS_DEATH_TEST
+TEST_F(WindowLayer, CancelInTheErrorBoxEndsAtOnceWithoutTheClosingHandler) {
+    EXPECT_EXIT(
+        {
+            world().boxAnswer = mrCancel;
+            form->OnClose = [] { std::fputs("closing handler ran", stderr); };
+            Application.RunHandler([] { throw ERangeError(); });
+            std::fputs("handler returned", stderr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "^$");
+}
+#endif
+
+// --- Closing ----------------------------------------------------------------------------------
+
+TEST_F(WindowLayer, CloseWithNoHandlerRunningEndsTheLoopAtOnce) {
+    int closes = 0;
+    form->OnClose = [&] { ++closes; };
+    fake::windowOf(*form).CloseBox();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(world().depthsAtQuit, std::vector<int>{0});
+}
+
+// The close box while a handler pumps events, as the animation does: the closing handler runs
+// at once, every time, but the loop is told to end only when the outermost handler is done.
+TEST_F(WindowLayer, CloseDuringAPumpingHandlerEndsTheLoopOnlyAfterIt) {
+    std::vector<std::string> log;
+    form->OnClose = [&] { log.push_back("closing at depth " + std::to_string(Application.HandlerDepth())); };
+    form->First.OnClick = [&] {
+        later([&] { fake::windowOf(*form).CloseBox(); });
+        Application.ProcessMessages();
+        log.push_back(Application.Terminated() ? "marked to end" : "not marked");
+        later([&] { form->Close(); });
+        Application.ProcessMessages();
+        log.push_back("handler ends");
+        later([&] { log.push_back("the loop ran on after the handler"); });
+    };
+    clickLater(form->First);
+    Application.Run();  // releases the window on the way out
+    form = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string>{"closing at depth 2", "marked to end",
+                                             "closing at depth 2", "handler ends"}));
+    EXPECT_EQ(world().depthsAtQuit, std::vector<int>{0});
+}
+
+TEST_F(WindowLayer, FailedClosingHandlerKeepsTheProgramGoing) {
+    int attempts = 0;
+    form->OnClose = [&] {
+        if (++attempts == 1) throw EFCreateError("QMW260ini.txt");
+    };
+    form->Close();
+    EXPECT_FALSE(Application.Terminated());
+    EXPECT_TRUE(world().depthsAtQuit.empty());
+    ASSERT_EQ(world().boxes.size(), 1u);
+    EXPECT_EQ(world().boxes[0].second, withChoices("Unable to create file \"QMW260ini.txt\"."));
+    form->Close();
+    EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(WindowLayer, RunShowsTheMainWindowAndEndsWhenItCloses) {
+    bool shownWhenLoopRan = false;
+    later([&] {
+        shownWhenLoopRan = form->Visible();
+        form->Close();
+    });
+    Application.Run();  // releases the window on the way out
+    form = nullptr;
+    EXPECT_TRUE(shownWhenLoopRan);
+}
+
+TEST_F(WindowLayer, RunStartsNoLoopWhenCreationEndedTheProgram) {
+    form->Close();  // as a creation handler might
+    bool loopRan = false;
+    later([&] { loopRan = true; });
+    Application.Run();
+    form = nullptr;
+    EXPECT_FALSE(loopRan);
+}
+
+// --- Activation and focus order ---------------------------------------------------------------
+
+TEST_F(WindowLayer, ActivationHandlerRunsOnlyTheFirstTime) {
+    int activations = 0;
+    form->OnActivate = [&] { ++activations; };
+    for (int i = 0; i < 3; ++i) fake::windowOf(*form).Activate();
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(WindowLayer, TabOrderFollowsTheGivenNumbersNotTheOrderOfCreation) {
+    form->Third.SetTabOrder(0);
+    form->First.SetTabOrder(1);
+    form->Notes.SetTabOrder(2);
+    form->Second.SetTabOrder(1);  // a tie keeps the order of creation
+    form->Show();                 // the picture has no place in the order
+    EXPECT_EQ(fake::windowOf(*form).tabOrder,
+              (std::vector<backend::ControlPeer*>{&form->Third.Peer(), &form->First.Peer(),
+                                                  &form->Second.Peer(), &form->Notes.Peer()}));
+}
+
+// --- Repainting -------------------------------------------------------------------------------
+
+TEST_F(WindowLayer, DrawingRepaintsOnlyWhatChangedWhenEventsAreNextProcessed) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(50, 40);
+    form->Picture.SetPicture(std::move(bitmap));
+    fake::Image& shown = fake::imageOf(form->Picture);
+    EXPECT_EQ(shown.picture, form->Picture.Picture());
+
+    Application.RunHandler([&] {
+        form->Picture.Canvas().MoveTo(2, 3);
+        form->Picture.Canvas().LineTo(10, 3);
+        EXPECT_TRUE(shown.invalidated.empty()) << "repainted before the handler returned";
+    });
+    EXPECT_EQ(shown.invalidated, (std::vector<TRect>{Rect(2, 3, 10, 4)}));
+
+    shown.invalidated.clear();
+    form->Picture.Canvas().MoveTo(5, 30);  // outside any handler, as a test draws
+    form->Picture.Canvas().LineTo(5, 35);
+    EXPECT_TRUE(shown.invalidated.empty());
+    world().runPending();
+    EXPECT_EQ(shown.invalidated, (std::vector<TRect>{Rect(5, 30, 6, 35)}));
+}
+
+TEST_F(WindowLayer, ImageWithoutPictureRaisesNilReference) {
+    EXPECT_THROW(form->Picture.Canvas(), ENilReference);
+}
+
+TEST_F(WindowLayer, PendingRepaintOfAClosedWindowIsDropped) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(8, 8);
+    form->Picture.SetPicture(std::move(bitmap));
+    form->Picture.Canvas().MoveTo(0, 0);
+    form->Picture.Canvas().LineTo(8, 8);
+    Application.ReleaseForms();
+    form = nullptr;
+    world().runPending();  // the queued repaint finds nothing to repaint
+}
+
+// --- Geometry ---------------------------------------------------------------------------------
+
+TEST_F(WindowLayer, PositionIsTheWindowSystemsWhereItKnowsIt) {
+    form->SetLeft(300);
+    form->SetTop(200);
+    fake::windowOf(*form).geometry.Left = 310;  // the user moved it
+    EXPECT_EQ(form->Left(), 310);
+    EXPECT_EQ(form->Top(), 200);
+}
+
+TEST_F(WindowLayer, PositionIsTheLastOneGivenWhereTheWindowSystemCannotTell) {
+    fake::Window& window = fake::windowOf(*form);
+    window.knowsPosition = false;
+    form->SetLeft(300);
+    form->SetTop(200);
+    form->SetWidth(640);
+    form->SetHeight(480);
+    EXPECT_EQ(form->Left(), 300);
+    EXPECT_EQ(form->Top(), 200);
+    EXPECT_EQ(form->Width(), 640);
+    EXPECT_EQ(form->Height(), 480);
+    EXPECT_EQ(window.geometry.Left, 300);  // and it was asked to go there
+    EXPECT_EQ(window.geometry.Top, 200);
+}
+
+// --- Boxes and clipboard ----------------------------------------------------------------------
+
+TEST_F(WindowLayer, MessagesAndClipboardGoToTheWindowSystem) {
+    Application.Title = "QMW260";
+    ShowMessage("Hello");
+    ASSERT_EQ(world().boxes.size(), 1u);
+    EXPECT_EQ(world().boxes[0].first, backend::BoxKind::Message);
+    EXPECT_EQ(world().boxes[0].second, "Hello");
+    Clipboard().SetAsText("http://example.org/");
+    EXPECT_EQ(Clipboard().AsText(), "http://example.org/");
+    Clipboard().Clear();
+    EXPECT_EQ(Clipboard().AsText(), "");
+}
+
+TEST_F(WindowLayer, DialogHookStandsInForTheBoxes) {
+    std::vector<TDialogRecord> seen;
+    Application.Title = "QMW260";
+    SetDialogHook([&](const TDialogRecord& record) {
+        seen.push_back(record);
+        return mrCancel;
+    });
+    ShowMessage("Hello");
+    const TModalResult answer = ShowErrorBox("Broken");
+    SetDialogHook({});
+    EXPECT_TRUE(world().boxes.empty());
+    EXPECT_EQ(answer, mrCancel);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "QMW260");
+    EXPECT_EQ(seen[1].kind, TDialogRecord::Error);
+    EXPECT_EQ(seen[1].text, withChoices("Broken."));
+}
+
+}  // namespace
