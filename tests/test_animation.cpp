@@ -17,7 +17,6 @@ namespace {
 
 TBitmap& surfaceOf(TQMW260f1& f) { return *f.Image1.Picture(); }
 
-void click(TButton& button) { QTest::mouseClick(WidgetOf(button), Qt::LeftButton); }
 
 // Counts the pumps of a run: an event the probe posts to itself is delivered by the next pump,
 // and the probe posts the next one only once its own delivery is over, so every pump delivers
@@ -418,8 +417,7 @@ void TestAnimation::closeDuringRunWritesAtOnceAndEndsAfterTheRun() {
 
     QCOMPARE(status, 0);
     QVERIFY(!loopRanPastHandler);
-    QCOMPARE(fileAtClose, QByteArray("[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\n"
-                                     "Top=20\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n"));
+    QCOMPARE(fileAtClose, bytes(kFileAfterFirstRun));
     QVERIFY(terminatedAtClose);
     QCOMPARE(pumpsAfterClose, 272 - 100);
     QVERIFY(usableAfterClose);

@@ -34,7 +34,6 @@ const TGraphicsColor kYellowishGreen = 0x00FF0F;  // red 15, green 255, blue 0
 
 TBitmap& surfaceOf(TQMW260f1& f) { return *f.Image1.Picture(); }
 
-void click(TButton& button) { QTest::mouseClick(WidgetOf(button), Qt::LeftButton); }
 
 // Bars, trial lines and squares: a background on which a lost or doubled pixel shows.
 void drawBusyBackground(TQMW260f1& f) {

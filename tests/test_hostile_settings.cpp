@@ -4,6 +4,8 @@
 // limit. Each goes through the window's real creation and a close request, and must end in the
 // defaults or in the error box with the right message: never a crash, a hang or a file quietly
 // lost.
+#include "support/hang_guard.h"
+#include "support/nobody_runner.h"
 #include "support/window_fixture.h"
 
 #include <QDir>
@@ -39,10 +41,8 @@ constexpr TGraphicsColor kDefaultPoint0 = 805375;
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // The two sections a close adds to a file that has neither, after its last line.
-const std::string kGeometryWritten =
-    "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n";
-const std::string kColourWritten = "[Colors]\r\nBackGroundOfGraph=16777215\r\n";
-const std::string kBothWritten = kGeometryWritten + "\r\n" + kColourWritten;
+const std::string kGeometryWritten = geometrySection();
+const std::string kBothWritten = kFileAfterFirstRun;
 std::string withBothWrittenAfter(const std::string& text) { return text + "\r\n" + kBothWritten; }
 
 // What creation read and made.
@@ -68,17 +68,11 @@ Readings tooLargeToDraw(int32_t width, int32_t height) {
     return {width, height, kDefaultPoint0, kDefaultWindow, QSize()};
 }
 
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
 void writeFile(const QString& path, const std::string& content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
     file.write(bytes(content));
-}
-
-void makeMode(const QString& path, mode_t mode) {
-    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
-        qFatal("chmod %s: %s", qPrintable(path), strerror(errno));
 }
 
 QString directoryOf(const QString& path) { return QFileInfo(path).absolutePath(); }
@@ -449,139 +443,6 @@ public:
 
 private:
     QString path_;
-};
-
-// ---- Guards ---------------------------------------------------------------------------------
-
-// Ends the test program, naming the case, when a case runs far longer than any could: a read
-// that waits for ever would otherwise stall the suite without saying where.
-class HangGuard {
-public:
-    HangGuard(int seconds, std::string what)
-        : thread_([this, seconds, what = std::move(what)] {
-              std::unique_lock lock(mutex_);
-              if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-                  std::fprintf(stderr, "FAIL: case \"%s\" hangs: still running after %d s\n",
-                               what.c_str(), seconds);
-                  std::_Exit(3);
-              }
-          }) {}
-    ~HangGuard() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;  // last, so that it starts once the rest is made
-};
-
-// ---- Running a case as an ordinary user -----------------------------------------------------
-
-// Root reads and writes whatever the modes say, so a case about refused rights runs again, as
-// the user "nobody", in a copy of this program placed where every user may go (the build
-// directory may lie where nobody may not). Files the sanitizers' options name are copied too.
-struct Rerun {
-    bool passed = false;
-    QString skipReason;
-    QString output;
-};
-
-class NobodyRunner {
-public:
-    static NobodyRunner& instance() {
-        static NobodyRunner runner;
-        return runner;
-    }
-
-    Rerun run(const QString& testClass, const QString& testFunction, const QString& dataTag) {
-        if (!problem_.isEmpty()) return {false, problem_, {}};
-        QProcess child;
-        start(child, {testFunction + ":" + dataTag});
-        const bool ended = child.waitForFinished(300000);
-        Rerun result;
-        result.output = QString::fromLocal8Bit(child.readAll());
-        result.passed = ended && child.exitStatus() == QProcess::NormalExit &&
-                        child.exitCode() == 0 &&
-                        result.output.contains("PASS   : " + testClass + "::" + testFunction + "(" +
-                                               dataTag + ")");
-        return result;
-    }
-
-private:
-    NobodyRunner() {
-        setpriv_ = QStandardPaths::findExecutable("setpriv");
-        const passwd* nobody = ::getpwnam("nobody");
-        if (setpriv_.isEmpty() || nobody == nullptr) {
-            problem_ = "without setpriv (util-linux) and a user \"nobody\" the case cannot run "
-                       "as an ordinary user";
-            return;
-        }
-        user_ = {"--reuid=" + QString::number(nobody->pw_uid),
-                 "--regid=" + QString::number(nobody->pw_gid), "--clear-groups", "--"};
-        const QString work = sandbox_.filePath("work");
-        copy_ = sandbox_.filePath("copy-of-test");
-        if (!sandbox_.isValid() || !QDir().mkdir(work) ||
-            !QFile::copy(QCoreApplication::applicationFilePath(), copy_)) {
-            problem_ = "no place for a copy of the test that nobody may run";
-            return;
-        }
-        makeMode(sandbox_.path(), 0755);
-        makeMode(copy_, 0755);
-        makeMode(work, 0777);
-        environment_ = childEnvironment(work);
-        QProcess probe;
-        start(probe, {"-functions"});
-        if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-            problem_ = "cannot run a program as user nobody here: " +
-                       QString::fromLocal8Bit(probe.readAll()).trimmed();
-    }
-
-    QProcessEnvironment childEnvironment(const QString& work) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", work);
-        env.insert("HOME", work);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("XDG_RUNTIME_DIR");  // root's, which nobody may not use
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (env.contains(name)) env.insert(name, withCopiedFiles(env.value(name)));
-        return env;
-    }
-
-    QString withCopiedFiles(const QString& options) {
-        QStringList parts = options.split(':');
-        for (QString& part : parts) {
-            if (!part.startsWith("suppressions=")) continue;
-            const QString copy = sandbox_.filePath("suppressions-" + QString::number(++copies_));
-            if (!QFile::copy(part.mid(int(std::strlen("suppressions="))), copy)) continue;
-            makeMode(copy, 0644);
-            part = "suppressions=" + copy;
-        }
-        return parts.join(':');
-    }
-
-    void start(QProcess& process, const QStringList& arguments) {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setProcessEnvironment(environment_);
-        process.setWorkingDirectory(sandbox_.filePath("work"));
-        process.start(setpriv_, user_ + QStringList{copy_} + arguments);
-    }
-
-    QTemporaryDir sandbox_;
-    QString setpriv_;
-    QStringList user_;  // the options of setpriv that make the program run as nobody
-    QString copy_;
-    QString problem_;
-    QProcessEnvironment environment_;
-    int copies_ = 0;
 };
 
 }  // namespace

@@ -13,10 +13,6 @@ namespace {
 // The same build setting that the window is compiled with.
 const QString kAddress = QStringLiteral(QMW260_ONLINE_URL);
 
-const std::string kMessage =
-    "A URL has been copied to your clipboard. Do a paste in a browser navigation edit box to go "
-    "to related material online.";
-
 // Something in several formats, none of them the address.
 void fillClipboardWithOtherThings() {
     auto* data = new QMimeData;
@@ -66,9 +62,9 @@ void TestLink::clickPutsOnlyTheAddressOnTheClipboard() {
         QGuiApplication::clipboard()->clear();
     const auto before = copyOf(*f.Image1.Picture());
 
-    QTest::mouseClick(WidgetOf(f.buOnlineLink), Qt::LeftButton);
+    click(f.buOnlineLink);
     checkClipboardHoldsOnlyTheAddress();
-    QCOMPARE(boxes.messages(), std::vector<std::string>{kMessage});
+    QCOMPARE(boxes.messages(), std::vector<std::string>{kLinkMessage});
     QCOMPARE(boxes.shown[0].caption, std::string("QMW260"));
     COMPARE_SURFACES(*f.Image1.Picture(), *before);
 }
@@ -83,7 +79,7 @@ void TestLink::spaceRightAfterStartRunsTheCommand() {
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     checkClipboardHoldsOnlyTheAddress();
-    QCOMPARE(boxes.messages(), std::vector<std::string>{kMessage});
+    QCOMPARE(boxes.messages(), std::vector<std::string>{kLinkMessage});
 }
 
 QTEST_MAIN(TestLink)

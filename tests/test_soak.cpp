@@ -45,26 +45,23 @@ enum class Command {
 bool isRun(Command c) { return c == Command::FastRun || c == Command::SlowRun; }
 bool isClose(Command c) { return c == Command::Quit || c == Command::CloseBox; }
 
+// The button that gives the command; the close box has none.
 TButton* buttonFor(TQMW260f1& f, Command c) {
     switch (c) {
-    case Command::SomeShapes: return &f.buSomeShapes;
-    case Command::Lines1: return &f.Button1;
-    case Command::Lines2: return &f.Button2;
-    case Command::Fan: return &f.Button3;
-    case Command::Bars: return &f.Button4;
-    case Command::FastRun: return &f.Button6;
-    case Command::SlowRun: return &f.Button7;
-    case Command::Clear: return &f.Button8;
-    case Command::Link: return &f.buOnlineLink;
-    case Command::Quit: return &f.buQuit;
+    case Command::SomeShapes: return &buttonNamed(f, "buSomeShapes");
+    case Command::Lines1: return &buttonNamed(f, "Button1");
+    case Command::Lines2: return &buttonNamed(f, "Button2");
+    case Command::Fan: return &buttonNamed(f, "Button3");
+    case Command::Bars: return &buttonNamed(f, "Button4");
+    case Command::FastRun: return &buttonNamed(f, "Button6");
+    case Command::SlowRun: return &buttonNamed(f, "Button7");
+    case Command::Clear: return &buttonNamed(f, "Button8");
+    case Command::Link: return &buttonNamed(f, "buOnlineLink");
+    case Command::Quit: return &buttonNamed(f, "buQuit");
     case Command::CloseBox: return nullptr;
     }
     return nullptr;
 }
-
-const std::string kLinkMessage =
-    "A URL has been copied to your clipboard. Do a paste in a browser navigation edit box to go "
-    "to related material online.";
 
 // ---- The replay -----------------------------------------------------------------------------
 
@@ -207,11 +204,7 @@ private:
         QFile::remove(fixture_.iniPath());
         formClose();
         const QByteArray expected =
-            "[WindowPosnAndSize]\r\nWidth=" + QByteArray::number(f_.Width()) +
-            "\r\nHeight=" + QByteArray::number(f_.Height()) +
-            "\r\nLeft=" + QByteArray::number(f_.Left()) +
-            "\r\nTop=" + QByteArray::number(f_.Top()) +
-            "\r\n\r\n[Colors]\r\nBackGroundOfGraph=" + QByteArray::number(f_.clBkg) + "\r\n";
+            bytes(writtenByClose(f_.Width(), f_.Height(), f_.Left(), f_.Top(), f_.clBkg));
         if (fixture_.readIni() != expected)
             closeProblems.push_back("close " + std::to_string(closes) + " left " +
                                     fixture_.readIni().toStdString());

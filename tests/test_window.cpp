@@ -16,28 +16,11 @@ using namespace platform;
 
 namespace {
 
-const QByteArray kFileAfterFirstRun =
-    "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n"
-    "[Colors]\r\nBackGroundOfGraph=16777215\r\n";
-
-TButton& buttonNamed(TQMW260f1& f, const QString& name) {
-    TButton* const buttons[] = {&f.buQuit,  &f.buOnlineLink, &f.buSomeShapes, &f.Button1,
-                                &f.Button2, &f.Button3,      &f.Button4,      &f.Button5,
-                                &f.Button6, &f.Button7,      &f.Button8};
-    const char* const names[] = {"buQuit",  "buOnlineLink", "buSomeShapes", "Button1",
-                                 "Button2", "Button3",      "Button4",      "Button5",
-                                 "Button6", "Button7",      "Button8"};
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        if (name == names[i]) return *buttons[i];
-    qFatal("no button %s", qPrintable(name));
-}
-
 QRect boundsOf(const TControl& control) {
     const TBounds b = control.Bounds();
     return QRect(b.Left, b.Top, b.Width, b.Height);
 }
 
-void clickButton(TButton& button) { QTest::mouseClick(WidgetOf(button), Qt::LeftButton); }
 
 }  // namespace
 
@@ -87,7 +70,7 @@ void TestWindow::buttonsFollowTheDesign() {
     QFETCH(QRect, bounds);
     QFETCH(QString, caption);
     WindowFixture fixture;
-    TButton& button = buttonNamed(fixture.create(), name);
+    TButton& button = buttonNamed(fixture.create(), name.toStdString());
     QCOMPARE(boundsOf(button), bounds);
     QCOMPARE(QString::fromStdString(button.Caption()), caption);
     QVERIFY(button.Enabled());
@@ -217,7 +200,7 @@ void TestWindow::clearWhitensTheWholeSurface() {
     canvas.Pen.Color = 0x00FF00;
     canvas.MoveTo(0, 0);
     canvas.LineTo(300, 200);
-    clickButton(f.Button8);
+    click(f.Button8);
     COMPARE_SURFACES(*f.Image1.Picture(), *filledBitmap(300, 200, 0xFFFFFF));
     QCOMPARE(canvas.Pen.Mode, pmXor);  // The pen is left as it was.
     QCOMPARE(canvas.Pen.Color, TGraphicsColor{0x00FF00});
@@ -229,7 +212,7 @@ void TestWindow::focusStartsOnLinkButtonAndIsNotTakenBack() {
     TQMW260f1& f = fixture.create(true);
     QTRY_VERIFY(f.buOnlineLink.Focused());
 
-    clickButton(f.Button3);
+    click(f.Button3);
     f.Button3.SetFocus();
     QTRY_VERIFY(f.Button3.Focused());
     QWidget other;
@@ -254,12 +237,12 @@ void TestWindow::bothClosePathsWriteTheSettingsAndEnd() {
     TQMW260f1& f = fixture.create(true);
     QVERIFY(!Application.Terminated());
     if (byQuitButton)
-        clickButton(f.buQuit);
+        click(f.buQuit);
     else
         WidgetOf(f)->close();
     QVERIFY(boxes.shown.empty());
     QVERIFY(Application.Terminated());
-    QCOMPARE(fixture.readIni(), kFileAfterFirstRun);
+    QCOMPARE(fixture.readIni(), bytes(kFileAfterFirstRun));
     QVERIFY(WidgetOf(f)->isVisible());  // Nothing is hidden before the program ends.
 }
 
@@ -288,7 +271,7 @@ void TestWindow::closeDuringPumpingHandlerEndsOnlyAfterIt() {
         fileAfterEachClose.push_back(fixture.readIni());
         QCOMPARE(Application.HandlerDepth(), 1);
     };
-    QTimer::singleShot(0, [&] { clickButton(f.Button1); });
+    QTimer::singleShot(0, [&] { click(f.Button1); });
     QTimer::singleShot(10000, [&] { loopRanPastHandler = true; QCoreApplication::exit(1); });
     const int status = QCoreApplication::exec();
 
@@ -297,8 +280,8 @@ void TestWindow::closeDuringPumpingHandlerEndsOnlyAfterIt() {
     QCOMPARE(handlersLoopStatus, 7);
     QCOMPARE(Application.HandlerDepth(), 0);
     QCOMPARE(fileAfterEachClose.size(), std::size_t{2});
-    QCOMPARE(fileAfterEachClose[0], kFileAfterFirstRun);
-    QCOMPARE(fileAfterEachClose[1], "[Extra]\r\nKept=1\r\n\r\n" + kFileAfterFirstRun);
+    QCOMPARE(fileAfterEachClose[0], bytes(kFileAfterFirstRun));
+    QCOMPARE(fileAfterEachClose[1], bytes("[Extra]\r\nKept=1\r\n\r\n" + kFileAfterFirstRun));
     QVERIFY(boxes.shown.empty());
 }
 
@@ -327,7 +310,7 @@ void TestWindow::unreadableSettingsFileOpensBareWindow() {
     QVERIFY(f.Image1.Picture() == nullptr);
     QCOMPARE(boundsOf(f.Image1), QRect(8, 40, 130, 90));
 
-    clickButton(f.Button8);
+    click(f.Button8);
     QCOMPARE(boxes.errors().back(), ErrorBoxText("Object reference is Nil"));
 }
 
@@ -336,7 +319,7 @@ void TestWindow::unwritableSettingsFileKeepsWindowOpen() {
     DialogRecorder boxes;
     TQMW260f1& f = fixture.create(true);
     SetIniWriteFaultHook([](IniWriteStep) { return ENOSPC; });  // A full disk.
-    clickButton(f.buQuit);
+    click(f.buQuit);
     SetIniWriteFaultHook({});
     QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText(
                                  "Unable to create file \"QMW260ini.txt\"")});
@@ -344,9 +327,9 @@ void TestWindow::unwritableSettingsFileKeepsWindowOpen() {
     QVERIFY(WidgetOf(f)->isVisible());
     QCOMPARE(fixture.readIni(), QByteArray());
 
-    clickButton(f.buQuit);  // The user can close again once the file can be written.
+    click(f.buQuit);  // The user can close again once the file can be written.
     QVERIFY(Application.Terminated());
-    QCOMPARE(fixture.readIni(), kFileAfterFirstRun);
+    QCOMPARE(fixture.readIni(), bytes(kFileAfterFirstRun));
 }
 
 void TestWindow::errorBoxTextEndsWithOneFullStop_data() {

@@ -29,14 +29,16 @@ const std::string kCannotCreate = "Unable to create file \"QMW260ini.txt\"";
 // writes changes the file, also one that holds the keys already.
 const QRect kWindowAtClose(30, 40, 590, 446);
 
-// The file after the first k of a close's five writes, into a file that holds none of their keys.
+// The file after the first k of a close's five writes, into a file that holds none of their keys:
+// the first k key lines of what the whole close writes, each under its section's header.
 std::string writtenKeys(int k) {
-    const char* const geometry[] = {"Width=590", "Height=446", "Left=30", "Top=40"};
     if (k == 0) return {};
-    std::string text = "[WindowPosnAndSize]\r\n";
-    for (int i = 0; i < std::min(k, 4); ++i) text += geometry[i] + std::string("\r\n");
-    if (k == 5) text += "\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n";
-    return text;
+    const std::string whole = writtenByClose(kWindowAtClose.width(), kWindowAtClose.height(),
+                                             kWindowAtClose.x(), kWindowAtClose.y());
+    if (k == 5) return whole;
+    std::size_t end = 0;
+    for (int line = 0; line <= k; ++line) end = whole.find("\r\n", end) + 2;
+    return whole.substr(0, end);
 }
 
 std::string afterHandEdits(const std::string& handEdited, int k) {

@@ -7,6 +7,7 @@
 #include "platform/graphics.h"
 #include "platform/qt/qt_widgets.h"
 #include "qmw260u1.h"
+#include "support/program_facts.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -86,6 +87,13 @@ private:
     QTemporaryDir dir_;
     QString oldDir_;
 };
+
+inline QByteArray bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+
+// A click with the mouse, as the user makes it.
+inline void click(platform::TButton& button) {
+    QTest::mouseClick(WidgetOf(button), Qt::LeftButton);
+}
 
 // A bitmap of the given size with every pixel in one colour.
 inline std::unique_ptr<platform::TBitmap> filledBitmap(int w, int h, platform::TGraphicsColor color) {
