@@ -19,6 +19,7 @@ endif()
 if(QMW260_BUILD_TESTS)
   add_executable(resource_check ${QMW260_WINDOWS_DIR}/resource_check.cpp
                                 ${QMW260_WINDOWS_DIR}/QMW260.rc)
+  target_link_libraries(resource_check PRIVATE qmw260_warnings)
   if(MSVC)
     target_link_options(resource_check PRIVATE /MANIFEST:NO)
   endif()

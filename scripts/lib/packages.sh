@@ -1,27 +1,54 @@
 # shellcheck shell=bash
-# The Debian packages needed to build, run and test QMW260, and their installation.
+# The Debian packages needed to build, run, benchmark and test QMW260, and their installation.
 # Sourced, not run; needs common.sh.
 
-# The one list. Everything the scripts and the tests call comes from here.
-QMW260_PACKAGES=(
-  cmake ninja-build g++ pkg-config   # build tools
-  qt6-base-dev libgl-dev             # Qt 6 Widgets; its CMake files look for OpenGL
-  googletest libgtest-dev            # unit tests
-  libbenchmark-dev                   # benchmarks
-  xvfb xdotool x11-utils             # a display without a screen, and driving it
-  python3                            # sends the window close request in the window tests
-  xclip                              # reads the clipboard in tests
-  imagemagick                        # screenshots
-  fonts-dejavu-core                  # a font for Qt on bare systems
-  desktop-file-utils appstream librsvg2-bin  # checks the desktop entry and metainfo; icon PNGs
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the core for Windows, tests it in Wine
-  clang-14 libclang-rt-14-dev        # libFuzzer and its sanitizer runtimes for the fuzz targets
-)
+# The one list, in groups; each script installs the groups it needs:
+#   run       building QMW260 and starting it on a display (scripts/run)
+#   headless  starting it without a display: a private X server, finding, photographing and
+#             closing its window (scripts/run when there is no display, scripts/screenshot)
+#   bench     the benchmarks (scripts/bench, with run)
+#   test      the rest of what the whole test suite calls (scripts/test installs every group)
+# Each line names the groups that need its packages (comma-separated), then the packages.
+readonly QMW260_PACKAGE_LIST='
+run             cmake ninja-build g++ pkg-config      # build tools
+run             qt6-base-dev libgl-dev                # Qt 6 Widgets; its CMake files look for OpenGL
+run             fonts-dejavu-core                     # a font for Qt on bare systems
+run             x11-utils                             # xdpyinfo: whether the display answers
+headless        xvfb xdotool                          # a display without a screen, and driving it
+headless        imagemagick                           # pictures of the window
+headless,bench  python3                               # the window close request; the benchmark table
+bench           libbenchmark-dev                      # Google Benchmark
+test            googletest libgtest-dev               # unit tests
+test            xclip                                 # reads the clipboard in tests
+test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
+test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)
+test            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the core for Windows, tests it in Wine
+test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
+'
+readonly QMW260_PACKAGE_GROUPS=(run headless bench test)
 
-# Prints the packages of the list that are not installed, one per line.
+# Prints the packages of the given groups, one per line.
+packages_of_groups() {
+  local wanted=" $* " groups packages group
+  for group in "$@"; do
+    [[ " ${QMW260_PACKAGE_GROUPS[*]} " == *" $group "* ]] || die "no package group '$group'"
+  done
+  while read -r groups packages; do
+    packages="${packages%%#*}"
+    for group in ${groups//,/ }; do
+      if [[ "$wanted" == *" $group "* ]]; then
+        # shellcheck disable=SC2086  # one package per word
+        printf '%s\n' $packages
+        break
+      fi
+    done
+  done <<<"$QMW260_PACKAGE_LIST"
+}
+
+# Prints the given packages that are not installed, one per line.
 missing_packages() {
   local pkg status
-  for pkg in "${QMW260_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
     if [[ "$status" != "install ok installed" ]]; then
       printf '%s\n' "$pkg"
@@ -40,19 +67,26 @@ as_root_apt_get() {
   fi
 }
 
-# Installs whatever of the list is missing; the package index is refreshed once, and only
-# when something has to be installed.
+QMW260_PACKAGE_INDEX_FRESH=false
+
+# Installs whatever the given groups need and is missing; the package index is refreshed
+# once per run, and only when something has to be installed.
 ensure_packages() {
+  local wanted=() missing=()
+  mapfile -t wanted < <(packages_of_groups "$@")
+  [[ ${#wanted[@]} -gt 0 ]] || die "no packages in the groups '$*'"
   if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-    warn "no apt-get here; make sure these (Debian names) are installed: ${QMW260_PACKAGES[*]}"
+    warn "no apt-get here; make sure these (Debian names) are installed: ${wanted[*]}"
     return 0
   fi
-  local missing=()
-  mapfile -t missing < <(missing_packages)
+  mapfile -t missing < <(missing_packages "${wanted[@]}")
   if [[ ${#missing[@]} -eq 0 ]]; then
     return 0
   fi
   say "installing missing packages: ${missing[*]}"
-  as_root_apt_get update -q
+  if ! "$QMW260_PACKAGE_INDEX_FRESH"; then
+    as_root_apt_get update -q
+    QMW260_PACKAGE_INDEX_FRESH=true
+  fi
   as_root_apt_get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }

@@ -1,7 +1,8 @@
 # shellcheck shell=bash source-path=SCRIPTDIR
-# The install stage of scripts/test: installs QMW260 into a temporary prefix, checks that the
-# desktop entry, the icons and the metainfo are in their standard places and valid, and that
-# the installed program starts, shows its window and ends cleanly on a close request.
+# The install stage of scripts/test: configures and builds as a plain install would, without
+# the test tools, installs QMW260 into a temporary prefix, checks that the desktop entry, the
+# icons and the metainfo are in their standard places and valid, and that the installed
+# program starts, shows its window and ends cleanly on a close request.
 # Sourced, not run; needs common.sh and build.sh.
 
 # shellcheck source=x11.sh
@@ -87,12 +88,43 @@ check_installed_program_starts() {
   return "$status"
 }
 
+# Beside the main build directory: build-install for build, or $QMW260_BUILD_DIR-install.
+install_build_dir() {
+  printf '%s-install\n' "$(qmw260_build_dir)"
+}
+
+# Configures as the README's install recipe does, on a machine without GoogleTest and Google
+# Benchmark (both hidden): the configure must leave the tests and the benchmarks out, with no
+# warning or error on its standard error.
+configure_without_test_tools() {
+  local build_dir="$1" errors="$2"
+  if ! configure_build "$build_dir" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DQMW260_GTEST_SOURCE_DIR="$build_dir/no-googletest" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON 2>"$errors"; then
+    cat "$errors" >&2
+    return 1
+  fi
+  if [[ -s "$errors" ]]; then
+    warn "configuring without GoogleTest and Google Benchmark was not quiet:"
+    cat "$errors" >&2
+    return 1
+  fi
+  if [[ -e "$build_dir/tests" || -e "$build_dir/benchmarks" ]]; then
+    warn "the tests or the benchmarks were configured although GoogleTest and Google" \
+      "Benchmark were hidden"
+    return 1
+  fi
+}
+
 stage_install() {
   local build_dir work status=0
-  build_dir="$(qmw260_build_dir)"
-  configure_build "$build_dir" -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=ON || return 1
-  build_targets "$build_dir" QMW260 || return 1
+  build_dir="$(install_build_dir)"
   work="$(mktemp -d)"
+  if ! configure_without_test_tools "$build_dir" "$work/configure.err" ||
+    ! build_targets "$build_dir"; then
+    rm -rf "$work"
+    return 1
+  fi
   say "installing into the temporary prefix $work/prefix"
   if ! cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log" >&2
