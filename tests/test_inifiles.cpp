@@ -1,5 +1,6 @@
 // The settings file: value conversion, lookup, rewriting, and the file-system behaviour of
 // TIniFile (missing, unreadable and odd files, links, permissions, failures half-way).
+#include "platform/filestore.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
 
@@ -489,20 +490,20 @@ class Faults {
 public:
     // Fails the nth call (from 1) of step with error; n = 0 never fails. With refuseNewFile,
     // creating the new file always fails as in a directory without write permission.
-    Faults(IniWriteStep step, int n, int error, bool refuseNewFile = false) {
-        SetIniWriteFaultHook([this, step, n, error, refuseNewFile](IniWriteStep seen) {
+    Faults(FileStoreStep step, int n, int error, bool refuseNewFile = false) {
+        SetFileStoreFaultHook([this, step, n, error, refuseNewFile](FileStoreStep seen) {
             steps.push_back(seen);
-            if (refuseNewFile && seen == IniWriteStep::CreateTemp) return EACCES;
+            if (refuseNewFile && seen == FileStoreStep::CreateTemp) return EACCES;
             if (seen == step && ++calls_ == n) return error;
             return 0;
         });
     }
-    Faults() : Faults(IniWriteStep::CreateTemp, 0, 0) {}
-    ~Faults() { SetIniWriteFaultHook({}); }
+    Faults() : Faults(FileStoreStep::CreateTemp, 0, 0) {}
+    ~Faults() { SetFileStoreFaultHook({}); }
     Faults(const Faults&) = delete;
     Faults& operator=(const Faults&) = delete;
 
-    std::vector<IniWriteStep> steps;
+    std::vector<FileStoreStep> steps;
 
 private:
     int calls_ = 0;
@@ -547,9 +548,9 @@ TEST_F(IniFileOnDisk, EachWriteReachesTheFileAndIsFlushedBeforeTheRename) {
     EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\n");
     ini.WriteInteger("WindowPosnAndSize", "Height", 436);
     EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\n");
-    const std::vector<IniWriteStep> oneRewrite = {IniWriteStep::CreateTemp, IniWriteStep::Write,
-                                                  IniWriteStep::Flush, IniWriteStep::Replace};
-    std::vector<IniWriteStep> twoRewrites = oneRewrite;
+    const std::vector<FileStoreStep> oneRewrite = {FileStoreStep::CreateTemp, FileStoreStep::Write,
+                                                   FileStoreStep::Flush, FileStoreStep::Replace};
+    std::vector<FileStoreStep> twoRewrites = oneRewrite;
     twoRewrites.insert(twoRewrites.end(), oneRewrite.begin(), oneRewrite.end());
     EXPECT_EQ(record.steps, twoRewrites);
 }
@@ -694,13 +695,14 @@ TEST_F(IniFileOnDisk, RefusedNewFileLeadsToTheInPlaceRewrite) {
     ::chmod(file_.c_str(), 0640);
     const ino_t inode = InodeOf(file_);
     TIniFile ini(file_);
-    Faults refuse(IniWriteStep::CreateTemp, 1, EACCES);
+    Faults refuse(FileStoreStep::CreateTemp, 1, EACCES);
     ini.WriteInteger("S", "k", 2);
     EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
     EXPECT_EQ(InodeOf(file_), inode);
     EXPECT_EQ(ModeOf(file_), 0640u);
-    const std::vector<IniWriteStep> inPlace = {IniWriteStep::CreateTemp, IniWriteStep::OpenInPlace,
-                                               IniWriteStep::Write, IniWriteStep::Flush};
+    const std::vector<FileStoreStep> inPlace = {FileStoreStep::CreateTemp,
+                                                FileStoreStep::OpenInPlace, FileStoreStep::Write,
+                                                FileStoreStep::Flush};
     EXPECT_EQ(refuse.steps, inPlace);
 }
 
@@ -708,7 +710,7 @@ TEST_F(IniFileOnDisk, InPlaceRewriteCanShrinkTheFile) {
     WriteBytes(file_, "[S]\nk=1\n" + std::string(5000, ';') + "\n");
     TIniFile ini(file_);
     WriteBytes(file_, "[S]\nk=1\n" + std::string(9000, 'x') + "\n");  // Longer than what was read.
-    Faults refuse(IniWriteStep::CreateTemp, 1, EACCES);
+    Faults refuse(FileStoreStep::CreateTemp, 1, EACCES);
     ini.WriteInteger("S", "k", 2);
     EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n" + std::string(5000, ';') + "\r\n");
 }
@@ -743,7 +745,7 @@ TEST_F(IniFileOnDisk, Utf16FileIsNeitherReadNorOverwritten) {
 struct FaultCase {
     const char* name;
     bool inPlace;  // The directory refuses the new file first.
-    IniWriteStep step;
+    FileStoreStep step;
     int nthCall;
     int error;
 };
@@ -751,15 +753,15 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase kFaults[] = {
-    {"CreateTempFails", false, IniWriteStep::CreateTemp, 1, ENOSPC},
-    {"FirstWriteFails", false, IniWriteStep::Write, 1, ENOSPC},
-    {"LaterWriteFails", false, IniWriteStep::Write, 2, EIO},
-    {"FlushFails", false, IniWriteStep::Flush, 1, EIO},
-    {"RenameFails", false, IniWriteStep::Replace, 1, EXDEV},
-    {"InPlaceOpenFails", true, IniWriteStep::OpenInPlace, 1, EACCES},
-    {"InPlaceFirstWriteFails", true, IniWriteStep::Write, 1, ENOSPC},
-    {"InPlaceLaterWriteFails", true, IniWriteStep::Write, 2, ENOSPC},
-    {"InPlaceFlushFails", true, IniWriteStep::Flush, 1, EIO},
+    {"CreateTempFails", false, FileStoreStep::CreateTemp, 1, ENOSPC},
+    {"FirstWriteFails", false, FileStoreStep::Write, 1, ENOSPC},
+    {"LaterWriteFails", false, FileStoreStep::Write, 2, EIO},
+    {"FlushFails", false, FileStoreStep::Flush, 1, EIO},
+    {"RenameFails", false, FileStoreStep::Replace, 1, EXDEV},
+    {"InPlaceOpenFails", true, FileStoreStep::OpenInPlace, 1, EACCES},
+    {"InPlaceFirstWriteFails", true, FileStoreStep::Write, 1, ENOSPC},
+    {"InPlaceLaterWriteFails", true, FileStoreStep::Write, 2, ENOSPC},
+    {"InPlaceFlushFails", true, FileStoreStep::Flush, 1, EIO},
 };
 
 class IniFileFaults : public IniFileOnDisk, public ::testing::WithParamInterface<FaultCase> {};
@@ -782,7 +784,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, IniFileFaults, ::testing::ValuesIn(kFaults),
 TEST_F(IniFileOnDisk, WriteAfterAFailedOneStoresBoth) {
     TIniFile ini(file_);
     {
-        Faults faults(IniWriteStep::Flush, 1, EIO);
+        Faults faults(FileStoreStep::Flush, 1, EIO);
         EXPECT_THROW(ini.WriteInteger("WindowPosnAndSize", "Width", 580), EFCreateError);
     }
     EXPECT_FALSE(fs::exists(file_));

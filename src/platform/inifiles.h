@@ -57,11 +57,8 @@
 
 #pragma once
 
-#include "platform/filestore.h"
-
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,27 +164,19 @@ private:
 
 class TIniFile {
 public:
-    // Loads the whole file if it exists; a missing file (or a symbolic link to nothing) reads
-    // as empty. A file that exists but cannot be read raises EFOpenError: a directory, a FIFO or
-    // a device of that name (never waited on), or one without read permission.
+    // Loads the whole file if it exists, as LoadFile does (filestore.h): a missing file reads
+    // as empty, one that exists but cannot be read raises EFOpenError.
     explicit TIniFile(std::string fileName);
 
     // The value of key in section as a 32-bit integer, or defaultValue where the section, the
     // key or a valid value is missing.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
-    // Stores value in decimal and rewrites the whole file, which has reached the disk when this
-    // returns. Raises EFCreateError when it cannot; the file is then as it was before.
-    //
-    // The new text goes to a new file in the same directory, is flushed and then renamed over
-    // the old one, so the file is never half-written. The old file's permissions are kept. A
-    // symbolic link is followed and the file it names is replaced (created, if missing). A file
-    // that is not writable is not replaced, nor is anything that is not a regular file. When
-    // the directory refuses a new file but the old file is writable, the file is rewritten in
-    // place instead; should that fail, the old bytes are written back. The new value is kept in
-    // the object even when the rewrite fails, so a later write stores it as well. A file that
-    // is not understood (UTF-16) or a name that cannot be stored also raises EFCreateError.
-    // On Windows the name is used as given and the new file gets the usual attributes.
+    // Stores value in decimal and rewrites the whole file through StoreFile (filestore.h): it
+    // has reached the disk when this returns, or EFCreateError is raised and the file is as it
+    // was before. The new value is kept in the object even when the rewrite fails, so a later
+    // write stores it as well. A file that is not understood (UTF-16) or a name that cannot be
+    // stored also raises EFCreateError, and the file is not touched.
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
     const std::string& FileName() const { return fileName_; }
