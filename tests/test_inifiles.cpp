@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -18,6 +16,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include "support/scratch_files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -451,14 +451,9 @@ TEST(Rewriting, RandomTextsKeepTheirReadsAndSettle) {
 
 #ifndef _WIN32
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using scratch::InodeOf;
+using scratch::ReadBytes;
+using scratch::WriteBytes;
 
 std::vector<std::string> Listing(const fs::path& dir) {
     std::vector<std::string> names;
@@ -471,12 +466,6 @@ unsigned ModeOf(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     return st.st_mode & 07777;
-}
-
-ino_t InodeOf(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_ino;
 }
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
@@ -512,9 +501,8 @@ private:
 class IniFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "inifiles-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = scratch::MakeDirectory("inifiles-test");
+        ASSERT_FALSE(dir_.empty());
         file_ = dir_ / "QMW260ini.txt";
     }
     void TearDown() override {
