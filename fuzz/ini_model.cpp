@@ -46,7 +46,7 @@ Line Classify(std::string_view stripped) {
     line.text = std::string(stripped);
     if (stripped.size() >= 2 && stripped.front() == '[' && stripped.back() == ']') {
         line.kind = LineKind::Header;
-        line.name = std::string(Strip(stripped.substr(1, stripped.size() - 2)));
+        line.name = std::string(stripped.substr(1, stripped.size() - 2));  // Not stripped.
     } else if (stripped.front() == ';') {
         line.kind = LineKind::Comment;
     } else if (const std::size_t eq = stripped.find('='); eq != std::string_view::npos) {

@@ -1,6 +1,7 @@
-// A second, plain reading of a settings text, written from the rules in inifiles.h and sharing
-// no code with IniDocument, so that the fuzz target can hold the two against each other. It is
-// slow where IniDocument is fast (it scans the lines for every lookup) and keeps every line.
+// A second, plain reading of a settings text, written from the rules summed up at the top of
+// src/platform/inifiles.h and sharing no code with IniDocument, so that the fuzz target can hold
+// the two against each other. A change to those rules must be made here as well. It is slow
+// where IniDocument is fast (it scans the lines for every lookup) and keeps every line.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@ enum class LineKind { Header, Comment, Key, Other };
 struct Line {
     LineKind kind = LineKind::Other;
     std::string text;  // The stripped line.
-    std::string name;  // Header: the section's name.
+    std::string name;  // Header: the section's name, all that stands between the brackets.
     std::string key;   // Key line: the key and the value, each stripped.
     std::string value;
 };

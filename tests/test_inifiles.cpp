@@ -1,5 +1,6 @@
 // The settings file: value conversion, lookup, rewriting, and the file-system behaviour of
 // TIniFile (missing, unreadable and odd files, links, permissions, failures half-way).
+#include "platform/filestore.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
 
@@ -8,8 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include "support/scratch_files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -200,7 +201,9 @@ const ReadCase kReads[] = {
     {"KeyInLaterOtherSection", "[S]\nj=1\n[T]\nk=2\n", "S", "k", kDefault},
     {"BlanksAroundEverything", "  [S]  \n \t k \t = \t 5 \t \n", "S", "k", 5},
     {"ControlCharsAtLineEnds", "\x01[S]\x7F\n\x02k=5\x1B\n", "S", "k", 5},
-    {"BlanksInsideHeader", "[ S ]\nk=5\n", "S", "k", 5},
+    {"BlanksInsideHeaderAreNotStripped", "[ S ]\nk=5\n", "S", "k", kDefault},
+    {"BlanksInsideHeaderArePartOfTheName", "[ S ]\nk=5\n", " S ", "k", 5},
+    {"BlankBracketsAreNotTheEmptyName", "[ ]\nk=5\n", "", "k", kDefault},
     {"BlankInsideKeyName", "[S]\nmy key=5\n", "S", "my key", 5},
     {"TextAfterHeaderIsNoHeader", "[S] ; main\nk=5\n", "S", "k", kDefault},
     {"SplitAtFirstEquals", "[S]\na=b=5\n", "S", "a", kDefault},
@@ -385,9 +388,9 @@ TEST(Rewriting, WrittenValuesReadBack) {
 
 // Names that would not read back as themselves are refused, and nothing changes.
 TEST(Rewriting, RefusesNamesThatCannotBeReadBack) {
-    const Write refused[] = {{"A\nB", "k", 1}, {" A", "k", 1}, {"A\t", "k", 1}, {"A\r", "k", 1},
-                             {"A", "k=x", 1},  {"A", ";k", 1}, {"A", " k", 1},  {"A", "k\n", 1},
-                             {"New", "k\r", 1}, {"New", "", 1}};
+    const Write refused[] = {{"A\nB", "k", 1}, {"\0A"s, "k", 1}, {"A\r", "k", 1},
+                             {"A", "k=x", 1},  {"A", ";k", 1},    {"A", " k", 1},
+                             {"A", "k\n", 1},  {"New", "k\r", 1}, {"New", "", 1}};
     for (const Write& w : refused) {
         IniDocument doc = IniDocument::Parse("[A]\nx=1\n");
         const bool storable = w.section == "New" && w.key.empty();
@@ -396,6 +399,19 @@ TEST(Rewriting, RefusesNamesThatCannotBeReadBack) {
         if (!storable) {
             EXPECT_EQ(doc.Serialize(), "[A]\r\nx=1\r\n") << row;
         }
+    }
+}
+
+// Nothing strips the inside of a header, so a section name with blanks or control characters
+// at its ends is written as it is and read back as itself, never as the name without them.
+TEST(Rewriting, SectionNamesAreStoredAsTheyAre) {
+    for (const std::string& name : {" A"s, "A\t"s, " A "s, "\x01"s, "A\0"s, "A]"s, "[A"s}) {
+        IniDocument doc = IniDocument::Parse("[A]\nx=1\n");
+        ASSERT_TRUE(doc.WriteInteger(name, "k", 1)) << Escaped(name);
+        EXPECT_EQ(doc.Serialize(), "[A]\r\nx=1\r\n\r\n[" + name + "]\r\nk=1\r\n") << Escaped(name);
+        const IniDocument reread = IniDocument::Parse(doc.Serialize());
+        EXPECT_EQ(reread.ReadInteger(name, "k", kDefault), 1) << Escaped(name);
+        EXPECT_EQ(reread.ReadInteger("A", "k", kDefault), kDefault) << Escaped(name);
     }
 }
 
@@ -446,18 +462,143 @@ TEST(Rewriting, RandomTextsKeepTheirReadsAndSettle) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Hand-edited headers: what a file gives when read, and its bytes after the five writes of a
+// close. A section is the program's only when its header names it exactly (letter case aside);
+// any other section and its lines stay as they are, and the program's own is added at the end.
+
+struct Lookup {
+    std::string section;
+    std::string key;
+    int32_t expected;  // The default passed is always -7.
+};
+
+struct HandEditCase {
+    const char* name;
+    std::string text;
+    std::vector<Lookup> reads;
+    std::string afterClosing;
+};
+
+void PrintTo(const HandEditCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kGeometryAdded =
+    "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n";
+const std::string kColourKey = "BackGroundOfGraph=16777215\r\n";
+
+// A close into a text whose sections are all another program's: both sections added after it.
+std::string BothAddedAfter(const std::string& rewrittenText) {
+    return rewrittenText + "\r\n" + kFirstRunFile;
+}
+
+const HandEditCase kHandEdits[] = {
+    {"BlanksInsideTheBrackets", "[ Colors ]\nBackGroundOfGraph=255\nPoint0=255\n",
+     {{"Colors", "BackGroundOfGraph", kDefault}, {"Colors", "Point0", kDefault},
+      {" Colors ", "Point0", 255}},
+     BothAddedAfter("[ Colors ]\r\nBackGroundOfGraph=255\r\nPoint0=255\r\n")},
+    {"BlankBeforeTheClosingBracket", "[Colors ]\nPoint0=255\n",
+     {{"Colors", "Point0", kDefault}, {"Colors ", "Point0", 255}},
+     BothAddedAfter("[Colors ]\r\nPoint0=255\r\n")},
+    {"BlankAfterTheOpeningBracket", "[ WindowPosnAndSize]\nWidth=100\n",
+     {{"WindowPosnAndSize", "Width", kDefault}, {" WindowPosnAndSize", "Width", 100}},
+     BothAddedAfter("[ WindowPosnAndSize]\r\nWidth=100\r\n")},
+    {"TabInsideTheBrackets", "[\tColors]\nPoint0=255\n",
+     {{"Colors", "Point0", kDefault}, {"\tColors", "Point0", 255}},
+     BothAddedAfter("[\tColors]\r\nPoint0=255\r\n")},
+    {"ControlCharacterInsideTheBrackets", "[Colors\x7F]\nPoint0=255\n",
+     {{"Colors", "Point0", kDefault}, {"Colors\x7F", "Point0", 255}},
+     BothAddedAfter("[Colors\x7F]\r\nPoint0=255\r\n")},
+    {"BlanksOutsideTheBracketsAreStripped", "  [Colors] \t\nPoint0=255\n",
+     {{"Colors", "Point0", 255}},
+     "[Colors]\r\nPoint0=255\r\n" + kColourKey + "\r\n" + kGeometryAdded},
+    {"BlankNameBeforeTheExactOne", "[ Colors ]\nPoint0=1\n[colors]\nPoint0=2\n",
+     {{"Colors", "Point0", 2}, {" Colors ", "Point0", 1}},
+     "[ Colors ]\r\nPoint0=1\r\n\r\n[colors]\r\nPoint0=2\r\n" + kColourKey + "\r\n" +
+         kGeometryAdded},
+    {"BlankNameAfterTheExactOne", "[Colors]\nPoint0=1\n[ Colors ]\nPoint1=2\n",
+     {{"Colors", "Point0", 1}, {"Colors", "Point1", kDefault}, {" Colors ", "Point1", 2}},
+     "[Colors]\r\nPoint0=1\r\n" + kColourKey + "\r\n[ Colors ]\r\nPoint1=2\r\n\r\n" +
+         kGeometryAdded},
+    {"TextAfterTheClosingBracketIsNoHeader", "[Colors] ; mine\nPoint0=255\n",
+     {{"Colors", "Point0", kDefault}},
+     "[Colors] ; mine\r\nPoint0=255\r\n" + kFirstRunFile},
+    {"TextAfterTheClosingBracketLeavesTheSectionOpen",
+     "[DrawingArea]\nWidth=640\n[Colors] ; mine\nPoint0=255\nWidth=1\n",
+     {{"DrawingArea", "Width", 640},
+      {"DrawingArea", "Point0", 255},
+      {"Colors", "Point0", kDefault}},
+     BothAddedAfter(
+         "[DrawingArea]\r\nWidth=640\r\n[Colors] ; mine\r\nPoint0=255\r\nWidth=1\r\n")},
+    {"OnlyBracketsNameTheEmptySection", "[]\nPoint0=255\n",
+     {{"Colors", "Point0", kDefault}, {"", "Point0", 255}},
+     BothAddedAfter("[]\r\nPoint0=255\r\n")},
+    {"OnlyBracketsEndTheSectionBefore", "[Colors]\nPoint0=1\n[]\nPoint1=2\n",
+     {{"Colors", "Point0", 1}, {"Colors", "Point1", kDefault}, {"", "Point1", 2}},
+     "[Colors]\r\nPoint0=1\r\n" + kColourKey + "\r\n[]\r\nPoint1=2\r\n\r\n" + kGeometryAdded},
+    {"BracketsAroundABlankAreNotTheEmptyName", "[ ]\nk=1\n[]\nk=2\n",
+     {{"", "k", 2}, {" ", "k", 1}},
+     BothAddedAfter("[ ]\r\nk=1\r\n\r\n[]\r\nk=2\r\n")},
+    {"ClosingBracketInsideTheName", "[Colors]]\nPoint0=1\n",
+     {{"Colors", "Point0", kDefault}, {"Colors]", "Point0", 1}},
+     BothAddedAfter("[Colors]]\r\nPoint0=1\r\n")},
+    {"EqualsInsideTheBracketsMakesNoKey", "[Colors]\nPoint0=1\n[Point1=2]\nLine0=3\n",
+     {{"Colors", "Point0", 1}, {"Colors", "Point1", kDefault}, {"Colors", "Line0", kDefault},
+      {"Point1=2", "Line0", 3}},
+     "[Colors]\r\nPoint0=1\r\n" + kColourKey + "\r\n[Point1=2]\r\nLine0=3\r\n\r\n" +
+         kGeometryAdded},
+    {"UnclosedBracketIsNoHeader", "[Colors\nPoint0=1\n",
+     {{"Colors", "Point0", kDefault}, {"[Colors", "Point0", kDefault}},
+     "[Colors\r\nPoint0=1\r\n" + kFirstRunFile},
+};
+
+class HandEditedHeaders : public ::testing::TestWithParam<HandEditCase> {};
+
+TEST_P(HandEditedHeaders, GiveTheirValues) {
+    const HandEditCase& c = GetParam();
+    const IniDocument doc = IniDocument::Parse(c.text);
+    for (const Lookup& r : c.reads)
+        EXPECT_EQ(doc.ReadInteger(r.section, r.key, kDefault), r.expected)
+            << Escaped(r.section) << "|" << r.key;
+}
+
+std::string AfterAClose(const std::string& text) {
+    IniDocument doc = IniDocument::Parse(text);
+    for (const Write& w : kClosingWrites) EXPECT_TRUE(doc.WriteInteger(w.section, w.key, w.value));
+    return doc.Serialize();
+}
+
+// A second close writes the same bytes again.
+TEST_P(HandEditedHeaders, AreKeptByAClose) {
+    const HandEditCase& c = GetParam();
+    EXPECT_EQ(AfterAClose(c.text), c.afterClosing);
+    EXPECT_EQ(AfterAClose(c.afterClosing), c.afterClosing);
+}
+
+// What a close wrote, where the lookup names a key the close writes, else what was read before.
+int32_t ExpectedAfterAClose(const Lookup& r) {
+    for (const Write& w : kClosingWrites)
+        if (w.section == r.section && w.key == r.key) return w.value;
+    return r.expected;
+}
+
+TEST_P(HandEditedHeaders, GiveTheirValuesAfterAClose) {
+    const HandEditCase& c = GetParam();
+    const IniDocument doc = IniDocument::Parse(c.afterClosing);
+    for (const Lookup& r : c.reads)
+        EXPECT_EQ(doc.ReadInteger(r.section, r.key, kDefault), ExpectedAfterAClose(r))
+            << Escaped(r.section) << "|" << r.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HandEditedHeaders, ::testing::ValuesIn(kHandEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // TIniFile on a real file system.
 
 #ifndef _WIN32
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using scratch::InodeOf;
+using scratch::ReadBytes;
+using scratch::WriteBytes;
 
 std::vector<std::string> Listing(const fs::path& dir) {
     std::vector<std::string> names;
@@ -472,12 +613,6 @@ unsigned ModeOf(const fs::path& path) {
     return st.st_mode & 07777;
 }
 
-ino_t InodeOf(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_ino;
-}
-
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
 void WriteClosingValues(TIniFile& ini) {
@@ -489,20 +624,20 @@ class Faults {
 public:
     // Fails the nth call (from 1) of step with error; n = 0 never fails. With refuseNewFile,
     // creating the new file always fails as in a directory without write permission.
-    Faults(IniWriteStep step, int n, int error, bool refuseNewFile = false) {
-        SetIniWriteFaultHook([this, step, n, error, refuseNewFile](IniWriteStep seen) {
+    Faults(FileStoreStep step, int n, int error, bool refuseNewFile = false) {
+        SetFileStoreFaultHook([this, step, n, error, refuseNewFile](FileStoreStep seen) {
             steps.push_back(seen);
-            if (refuseNewFile && seen == IniWriteStep::CreateTemp) return EACCES;
+            if (refuseNewFile && seen == FileStoreStep::CreateTemp) return EACCES;
             if (seen == step && ++calls_ == n) return error;
             return 0;
         });
     }
-    Faults() : Faults(IniWriteStep::CreateTemp, 0, 0) {}
-    ~Faults() { SetIniWriteFaultHook({}); }
+    Faults() : Faults(FileStoreStep::CreateTemp, 0, 0) {}
+    ~Faults() { SetFileStoreFaultHook({}); }
     Faults(const Faults&) = delete;
     Faults& operator=(const Faults&) = delete;
 
-    std::vector<IniWriteStep> steps;
+    std::vector<FileStoreStep> steps;
 
 private:
     int calls_ = 0;
@@ -511,9 +646,8 @@ private:
 class IniFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "inifiles-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = scratch::MakeDirectory("inifiles-test");
+        ASSERT_FALSE(dir_.empty());
         file_ = dir_ / "QMW260ini.txt";
     }
     void TearDown() override {
@@ -547,9 +681,9 @@ TEST_F(IniFileOnDisk, EachWriteReachesTheFileAndIsFlushedBeforeTheRename) {
     EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\n");
     ini.WriteInteger("WindowPosnAndSize", "Height", 436);
     EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\n");
-    const std::vector<IniWriteStep> oneRewrite = {IniWriteStep::CreateTemp, IniWriteStep::Write,
-                                                  IniWriteStep::Flush, IniWriteStep::Replace};
-    std::vector<IniWriteStep> twoRewrites = oneRewrite;
+    const std::vector<FileStoreStep> oneRewrite = {FileStoreStep::CreateTemp, FileStoreStep::Write,
+                                                   FileStoreStep::Flush, FileStoreStep::Replace};
+    std::vector<FileStoreStep> twoRewrites = oneRewrite;
     twoRewrites.insert(twoRewrites.end(), oneRewrite.begin(), oneRewrite.end());
     EXPECT_EQ(record.steps, twoRewrites);
 }
@@ -694,13 +828,14 @@ TEST_F(IniFileOnDisk, RefusedNewFileLeadsToTheInPlaceRewrite) {
     ::chmod(file_.c_str(), 0640);
     const ino_t inode = InodeOf(file_);
     TIniFile ini(file_);
-    Faults refuse(IniWriteStep::CreateTemp, 1, EACCES);
+    Faults refuse(FileStoreStep::CreateTemp, 1, EACCES);
     ini.WriteInteger("S", "k", 2);
     EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
     EXPECT_EQ(InodeOf(file_), inode);
     EXPECT_EQ(ModeOf(file_), 0640u);
-    const std::vector<IniWriteStep> inPlace = {IniWriteStep::CreateTemp, IniWriteStep::OpenInPlace,
-                                               IniWriteStep::Write, IniWriteStep::Flush};
+    const std::vector<FileStoreStep> inPlace = {FileStoreStep::CreateTemp,
+                                                FileStoreStep::OpenInPlace, FileStoreStep::Write,
+                                                FileStoreStep::Flush};
     EXPECT_EQ(refuse.steps, inPlace);
 }
 
@@ -708,7 +843,7 @@ TEST_F(IniFileOnDisk, InPlaceRewriteCanShrinkTheFile) {
     WriteBytes(file_, "[S]\nk=1\n" + std::string(5000, ';') + "\n");
     TIniFile ini(file_);
     WriteBytes(file_, "[S]\nk=1\n" + std::string(9000, 'x') + "\n");  // Longer than what was read.
-    Faults refuse(IniWriteStep::CreateTemp, 1, EACCES);
+    Faults refuse(FileStoreStep::CreateTemp, 1, EACCES);
     ini.WriteInteger("S", "k", 2);
     EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n" + std::string(5000, ';') + "\r\n");
 }
@@ -743,7 +878,7 @@ TEST_F(IniFileOnDisk, Utf16FileIsNeitherReadNorOverwritten) {
 struct FaultCase {
     const char* name;
     bool inPlace;  // The directory refuses the new file first.
-    IniWriteStep step;
+    FileStoreStep step;
     int nthCall;
     int error;
 };
@@ -751,15 +886,15 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase kFaults[] = {
-    {"CreateTempFails", false, IniWriteStep::CreateTemp, 1, ENOSPC},
-    {"FirstWriteFails", false, IniWriteStep::Write, 1, ENOSPC},
-    {"LaterWriteFails", false, IniWriteStep::Write, 2, EIO},
-    {"FlushFails", false, IniWriteStep::Flush, 1, EIO},
-    {"RenameFails", false, IniWriteStep::Replace, 1, EXDEV},
-    {"InPlaceOpenFails", true, IniWriteStep::OpenInPlace, 1, EACCES},
-    {"InPlaceFirstWriteFails", true, IniWriteStep::Write, 1, ENOSPC},
-    {"InPlaceLaterWriteFails", true, IniWriteStep::Write, 2, ENOSPC},
-    {"InPlaceFlushFails", true, IniWriteStep::Flush, 1, EIO},
+    {"CreateTempFails", false, FileStoreStep::CreateTemp, 1, ENOSPC},
+    {"FirstWriteFails", false, FileStoreStep::Write, 1, ENOSPC},
+    {"LaterWriteFails", false, FileStoreStep::Write, 2, EIO},
+    {"FlushFails", false, FileStoreStep::Flush, 1, EIO},
+    {"RenameFails", false, FileStoreStep::Replace, 1, EXDEV},
+    {"InPlaceOpenFails", true, FileStoreStep::OpenInPlace, 1, EACCES},
+    {"InPlaceFirstWriteFails", true, FileStoreStep::Write, 1, ENOSPC},
+    {"InPlaceLaterWriteFails", true, FileStoreStep::Write, 2, ENOSPC},
+    {"InPlaceFlushFails", true, FileStoreStep::Flush, 1, EIO},
 };
 
 class IniFileFaults : public IniFileOnDisk, public ::testing::WithParamInterface<FaultCase> {};
@@ -782,7 +917,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, IniFileFaults, ::testing::ValuesIn(kFaults),
 TEST_F(IniFileOnDisk, WriteAfterAFailedOneStoresBoth) {
     TIniFile ini(file_);
     {
-        Faults faults(IniWriteStep::Flush, 1, EIO);
+        Faults faults(FileStoreStep::Flush, 1, EIO);
         EXPECT_THROW(ini.WriteInteger("WindowPosnAndSize", "Width", 580), EFCreateError);
     }
     EXPECT_FALSE(fs::exists(file_));

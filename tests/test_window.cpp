@@ -2,7 +2,7 @@
 // two ways of closing, and the failures of creation and closing.
 #include "support/window_fixture.h"
 
-#include "platform/inifiles.h"
+#include "platform/filestore.h"
 
 #include <QEventLoop>
 #include <QPushButton>
@@ -318,9 +318,9 @@ void TestWindow::unwritableSettingsFileKeepsWindowOpen() {
     WindowFixture fixture;
     DialogRecorder boxes;
     TQMW260f1& f = fixture.create(true);
-    SetIniWriteFaultHook([](IniWriteStep) { return ENOSPC; });  // A full disk.
+    SetFileStoreFaultHook([](FileStoreStep) { return ENOSPC; });  // A full disk.
     click(f.buQuit);
-    SetIniWriteFaultHook({});
+    SetFileStoreFaultHook({});
     QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText(
                                  "Unable to create file \"QMW260ini.txt\"")});
     QVERIFY(!Application.Terminated());

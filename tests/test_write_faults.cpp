@@ -7,7 +7,7 @@
 // take; then, for every one of those steps in turn, a fresh window closes with that step failing.
 #include "support/window_fixture.h"
 
-#include "platform/inifiles.h"
+#include "platform/filestore.h"
 
 #include <QDir>
 
@@ -95,8 +95,8 @@ const std::vector<Scenario>& scenarios() {
 // directory refuses new files, the old file rewritten in place and restored on failure.
 enum class Way { NewFileBeside, InPlace };
 
-int wayOfWriting(Way way, IniWriteStep step) {
-    return way == Way::InPlace && step == IniWriteStep::CreateTemp ? EACCES : 0;
+int wayOfWriting(Way way, FileStoreStep step) {
+    return way == Way::InPlace && step == FileStoreStep::CreateTemp ? EACCES : 0;
 }
 
 // The errors a failing step reports, taken in turn; none of them sends a rewrite another way.
@@ -105,26 +105,26 @@ int injectedError(std::size_t fault) {
     return errors[fault % std::size(errors)];
 }
 
-const char* stepName(IniWriteStep step) {
+const char* stepName(FileStoreStep step) {
     switch (step) {
-    case IniWriteStep::CreateTemp: return "creating the new file";
-    case IniWriteStep::OpenInPlace: return "opening the old file";
-    case IniWriteStep::Write: return "a write";
-    case IniWriteStep::Flush: return "the flush";
-    case IniWriteStep::Replace: return "the replacement";
+    case FileStoreStep::CreateTemp: return "creating the new file";
+    case FileStoreStep::OpenInPlace: return "opening the old file";
+    case FileStoreStep::Write: return "a write";
+    case FileStoreStep::Flush: return "the flush";
+    case FileStoreStep::Replace: return "the replacement";
     }
     return "?";
 }
 
 struct StepTaken {
-    IniWriteStep step;
+    FileStoreStep step;
     int rewrite;  // 1 to 5: which of the close's writes it belongs to
 };
 
 class FaultHookScope {
 public:
-    explicit FaultHookScope(IniWriteFaultHook hook) { SetIniWriteFaultHook(std::move(hook)); }
-    ~FaultHookScope() { SetIniWriteFaultHook({}); }
+    explicit FaultHookScope(FileStoreFaultHook hook) { SetFileStoreFaultHook(std::move(hook)); }
+    ~FaultHookScope() { SetFileStoreFaultHook({}); }
     FaultHookScope(const FaultHookScope&) = delete;
     FaultHookScope& operator=(const FaultHookScope&) = delete;
 };
@@ -177,7 +177,7 @@ public:
     }
 
     // Closes and says what is wrong with the outcome, if anything.
-    QString close(const IniWriteFaultHook& hook, const std::optional<QByteArray>& expected,
+    QString close(const FileStoreFaultHook& hook, const std::optional<QByteArray>& expected,
                   bool fails) {
         boxes_.shown.clear();
         {
@@ -250,8 +250,8 @@ void TestWriteFaults::failingStepLeavesTheLastWholeFile() {
         ClosingWindow window(s);
         int rewrite = 0;
         const QString problem = window.close(
-            [&](IniWriteStep step) {
-                if (step == IniWriteStep::CreateTemp) ++rewrite;
+            [&](FileStoreStep step) {
+                if (step == FileStoreStep::CreateTemp) ++rewrite;
                 steps.push_back({step, rewrite});
                 return wayOfWriting(way, step);
             },
@@ -271,7 +271,7 @@ void TestWriteFaults::failingStepLeavesTheLastWholeFile() {
         ClosingWindow window(s);
         std::size_t calls = 0;
         const QString problem = window.close(
-            [&](IniWriteStep step) {
+            [&](FileStoreStep step) {
                 return calls++ == fault ? injectedError(fault) : wayOfWriting(way, step);
             },
             expectedFile(s, failing.rewrite - 1), true);
@@ -282,7 +282,7 @@ void TestWriteFaults::failingStepLeavesTheLastWholeFile() {
             QVERIFY2(window.sameFileAsBefore(), qPrintable(where + "the file was replaced"));
 
         const QString again = window.close(
-            [&](IniWriteStep step) { return wayOfWriting(way, step); }, expectedFile(s, 5), false);
+            [&](FileStoreStep step) { return wayOfWriting(way, step); }, expectedFile(s, 5), false);
         QVERIFY2(again.isEmpty(), qPrintable(where + "closing again: " + again));
     }
 }

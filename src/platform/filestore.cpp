@@ -33,13 +33,13 @@ namespace {
 
 constexpr std::size_t kMaxChunk = 64 * 1024;
 
-IniWriteFaultHook& FaultHook() {
-    static IniWriteFaultHook hook;
+FileStoreFaultHook& FaultHook() {
+    static FileStoreFaultHook hook;
     return hook;
 }
 
-int InjectedError(IniWriteStep step) {
-    const IniWriteFaultHook& hook = FaultHook();
+int InjectedError(FileStoreStep step) {
+    const FileStoreFaultHook& hook = FaultHook();
     return hook ? hook(step) : 0;
 }
 
@@ -249,7 +249,7 @@ int ReadAll(int fd, std::string& bytes) {
 int WriteAll(int fd, std::string_view data, bool injectFaults) {
     while (!data.empty()) {
         if (injectFaults)
-            if (const int err = InjectedError(IniWriteStep::Write)) return err;
+            if (const int err = InjectedError(FileStoreStep::Write)) return err;
         std::size_t written = 0;
         const int err = WriteSome(fd, data.data(), std::min(data.size(), kMaxChunk), written);
         if (err == EINTR) continue;
@@ -262,12 +262,12 @@ int WriteAll(int fd, std::string_view data, bool injectFaults) {
 
 int Flush(int fd, bool injectFaults) {
     if (injectFaults)
-        if (const int err = InjectedError(IniWriteStep::Flush)) return err;
+        if (const int err = InjectedError(FileStoreStep::Flush)) return err;
     return SyncFile(fd);
 }
 
 int CreateTempBeside(const std::string& target, std::string& temp, int& fd) {
-    if (const int err = InjectedError(IniWriteStep::CreateTemp)) return err;
+    if (const int err = InjectedError(FileStoreStep::CreateTemp)) return err;
     static unsigned counter = 0;
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
@@ -287,7 +287,7 @@ int FillAndReplace(int fd, const std::string& temp, const std::string& target,
     if (!err) err = Flush(fd, true);
     const int closeErr = CloseFile(fd);
     if (!err) err = closeErr;
-    if (!err) err = InjectedError(IniWriteStep::Replace);
+    if (!err) err = InjectedError(FileStoreStep::Replace);
     if (!err) err = RenameOver(temp, target);
     if (err)
         RemoveFile(temp);
@@ -307,7 +307,7 @@ int Overwrite(int fd, std::string_view content, bool injectFaults) {
 // For a writable file in a directory that refuses new files. Not atomic, so the old bytes are
 // read first and written back should the rewrite fail half-way.
 int RewriteInPlace(const std::string& target, std::string_view content) {
-    if (const int err = InjectedError(IniWriteStep::OpenInPlace)) return err;
+    if (const int err = InjectedError(FileStoreStep::OpenInPlace)) return err;
     int fd = -1;
     if (const int err = OpenForUpdate(target, fd)) return err;
     std::string old;
@@ -353,6 +353,6 @@ void StoreFile(const std::string& fileName, std::string_view content) {
     if (err) throw EFCreateError(fileName);
 }
 
-void SetIniWriteFaultHook(IniWriteFaultHook hook) { FaultHook() = std::move(hook); }
+void SetFileStoreFaultHook(FileStoreFaultHook hook) { FaultHook() = std::move(hook); }
 
 }  // namespace platform

@@ -86,9 +86,8 @@ bool IsHeader(std::string_view stripped) {
 
 bool IsComment(std::string_view stripped) { return !stripped.empty() && stripped.front() == ';'; }
 
-std::string_view HeaderName(std::string_view header) {
-    return Strip(header.substr(1, header.size() - 2));
-}
+// Everything between the brackets, as it stands: "[ Colors ]" names " Colors ".
+std::string_view HeaderName(std::string_view header) { return header.substr(1, header.size() - 2); }
 
 struct KeyValue {
     std::string_view key;
@@ -115,9 +114,10 @@ std::string_view Unquote(std::string_view value) {
     return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
-// Names that, once written, read back as themselves.
+// Names that, once written, read back as themselves. A header keeps its name whole, but one
+// beginning with a zero byte would, as the first line, make the text look like UTF-16.
 bool IsStorableSectionName(std::string_view name) {
-    return name.find_first_of("\r\n") == std::string_view::npos && !HasBlankOrControlAtAnEnd(name);
+    return name.find_first_of("\r\n") == std::string_view::npos && !name.starts_with('\0');
 }
 
 bool IsStorableKey(std::string_view key) {

@@ -8,9 +8,13 @@
 // How a text is read
 // - A line ends at CR LF, at LF, and at a lone CR (as old Mac editors wrote), so a lone CR never
 //   glues two settings together. Each line is stripped at both ends of blanks and control
-//   characters (bytes 0x00 to 0x20 and 0x7F); bytes 0x80 and up are left alone.
+//   characters (bytes 0x00 to 0x20 and 0x7F); bytes 0x80 and up are left alone. Nothing else is
+//   stripped but key and value around the first "=".
 // - A line that begins with "[" and ends with "]" is a section header, "[;x]" included. The
-//   section's name is the text between the brackets, stripped of blanks at its ends.
+//   section's name is all the text between the two, exactly as it stands: "[ Colors ]" names
+//   " Colors " and "[Colors ]" names "Colors ", neither of them "Colors". Such a section is
+//   another program's: it is never read from or written into, and a write to "Colors" adds a
+//   "[Colors]" at the end.
 // - Otherwise a line beginning with ";" is a comment.
 // - Otherwise a line holding "=" is a key line: the key is the text before the first "=", the
 //   value the text after it, both stripped. A value in a matching pair of double or single
@@ -20,6 +24,17 @@
 // - Section and key names match regardless of the letter case of A to Z only. When a section
 //   name occurs twice only the first section is looked in; when a key occurs twice in it, the
 //   first one counts.
+// - The INI rules that the file shares with other programs say nothing of the following, so
+//   this reader keeps the choices it has made:
+//   - which bytes end a line (see above: lone CR included);
+//   - what a name may hold: any byte but CR and LF, so "[a]b]" names "a]b", and "[a=b]" is a
+//     header, not a key line;
+//   - text after the "]": it makes the line no header, so "[Colors] ; main colours" fits no
+//     rule and the lines after it stay in the section before it;
+//   - a line that is only "[]": the header of the section whose name is empty, which ends the
+//     section before it and is read under the name "";
+//   - lines before the first header, and lines that fit no rule (see above);
+//   - texts in a wide encoding (see below).
 // - A UTF-8 byte-order mark at the start is skipped and written back. A text in UTF-16 or
 //   UTF-32 is not understood: every read gives the default and every write is refused, so the
 //   file is never turned into a mix of encodings. Such a text is known by its byte-order mark
@@ -29,6 +44,8 @@
 // - Loading takes one pass over the text and indexes the sections by name; the keys of a
 //   section are indexed in one pass over it at its first lookup. No copies of names are made,
 //   so reads stay linear in the size of the text however it is laid out.
+// - The fuzzer's second reader (fuzz/ini_model.h) restates these rules on its own, so that the
+//   two can be held against each other: a change to them must be made there as well.
 //
 // How a value becomes an integer (ParseIniInteger)
 // - An optional sign "+" or "-", then an optional base prefix ("$", "0x", "0X", "x", "X" for
@@ -57,11 +74,8 @@
 
 #pragma once
 
-#include "platform/filestore.h"
-
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,8 +101,9 @@ public:
 
     // Stores value in decimal. Returns false, changing nothing, when the text is not understood,
     // or when a section or key that must be added has a name that could not be read back: one
-    // holding CR or LF, or with blanks or control characters at an end, or, for a key, one
-    // holding "=" or beginning with ";".
+    // holding CR or LF; for a section, one beginning with a zero byte (as the first line, it
+    // would make the text look like UTF-16); for a key, one with blanks or control characters at
+    // an end, one holding "=" or one beginning with ";".
     bool WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
     // The whole text, as described above.
@@ -167,27 +182,19 @@ private:
 
 class TIniFile {
 public:
-    // Loads the whole file if it exists; a missing file (or a symbolic link to nothing) reads
-    // as empty. A file that exists but cannot be read raises EFOpenError: a directory, a FIFO or
-    // a device of that name (never waited on), or one without read permission.
+    // Loads the whole file if it exists, as LoadFile does (filestore.h): a missing file reads
+    // as empty, one that exists but cannot be read raises EFOpenError.
     explicit TIniFile(std::string fileName);
 
     // The value of key in section as a 32-bit integer, or defaultValue where the section, the
     // key or a valid value is missing.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
-    // Stores value in decimal and rewrites the whole file, which has reached the disk when this
-    // returns. Raises EFCreateError when it cannot; the file is then as it was before.
-    //
-    // The new text goes to a new file in the same directory, is flushed and then renamed over
-    // the old one, so the file is never half-written. The old file's permissions are kept. A
-    // symbolic link is followed and the file it names is replaced (created, if missing). A file
-    // that is not writable is not replaced, nor is anything that is not a regular file. When
-    // the directory refuses a new file but the old file is writable, the file is rewritten in
-    // place instead; should that fail, the old bytes are written back. The new value is kept in
-    // the object even when the rewrite fails, so a later write stores it as well. A file that
-    // is not understood (UTF-16) or a name that cannot be stored also raises EFCreateError.
-    // On Windows the name is used as given and the new file gets the usual attributes.
+    // Stores value in decimal and rewrites the whole file through StoreFile (filestore.h): it
+    // has reached the disk when this returns, or EFCreateError is raised and the file is as it
+    // was before. The new value is kept in the object even when the rewrite fails, so a later
+    // write stores it as well. A file that is not understood (UTF-16) or a name that cannot be
+    // stored also raises EFCreateError, and the file is not touched.
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
     const std::string& FileName() const { return fileName_; }
