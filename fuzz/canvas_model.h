@@ -1,6 +1,7 @@
 // What each canvas operation must leave on a bitmap, worked out pixel by pixel from the rules
-// in graphics.h and the closed rounding formula of the line rule, in 128-bit arithmetic so that
-// it holds for every 32-bit input. Nothing here calls the canvas's drawing code.
+// in graphics.h; the pixels of lines come from the tests' own reference
+// (tests/support/reference_raster.h), exact for every 32-bit input. Nothing here calls the
+// canvas's drawing code.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Tests of the canvas. Lines are checked against a slow rasteriser written here from the closed
-// formula of the Windows line rule, on whole surfaces; fills and rectangles against the pixel
-// sets they must cover.
+// Tests of the canvas, on whole surfaces. Lines are checked against the slow reference that all
+// the tests share (support/reference_raster.h), fills and rectangles against the pixel sets
+// they must cover.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "platform/graphics.h"
 #include "platform/sysutils.h"
+#include "support/reference_raster.h"
 
 namespace platform {
 namespace {
@@ -90,56 +91,28 @@ testing::AssertionResult Same(const Image& actual, const Image& expected) {
 
 // ---- The reference line ---------------------------------------------------------------------
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    const int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
+using reference::Point;
+
+// The pixels of MoveTo(from), LineTo(to) on a width x height surface, from the shared reference.
+std::vector<Point> ReferenceLine(TPoint from, TPoint to, int width, int height) {
+    return reference::linePixelsOn({from.X, from.Y}, {to.X, to.Y}, width, height);
 }
 
-// floor((2*j*m + n - 1) / (2*n)) for 0 <= j < n <= 2^32 and |m| <= n, exact in 64 bits (also on
-// 32-bit targets, which have no 128-bit integer): m is split at bit 17 so that no product
-// overflows.
-int64_t MinorOffset(int64_t j, int64_t m, int64_t n) {
-    constexpr int64_t kUnit = int64_t{1} << 17;
-    const int64_t high = FloorDiv(m, kUnit), low = m - high * kUnit;
-    const int64_t x = 2 * j * high;
-    const int64_t qx = FloorDiv(x, 2 * n), rx = x - qx * 2 * n;
-    return qx * kUnit + FloorDiv(rx * kUnit + 2 * j * low + n - 1, 2 * n);
+void XorInto(Image& image, const std::vector<Point>& points, TGraphicsColor color) {
+    for (const Point& p : points) image.at(static_cast<int>(p.x), static_cast<int>(p.y)) ^= color;
 }
 
-// The pixels of MoveTo(from), LineTo(to) on a width x height surface: for an x-major line step
-// j = 0 .. n-1 gives x = x0 + j*sign(dx), y = floor((2*y0*n + 2*j*dy + n - 1) / (2*n)); a
-// y-major line the same with x and y exchanged. Only the rows or columns of the surface are
-// visited, so that lines of any length are cheap.
-std::vector<TPoint> ReferenceLine(TPoint from, TPoint to, int width, int height) {
-    const int64_t dx = int64_t{to.X} - from.X, dy = int64_t{to.Y} - from.Y;
-    const bool xMajor = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy);
-    const int64_t major0 = xMajor ? from.X : from.Y, minor0 = xMajor ? from.Y : from.X;
-    const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
-    const int64_t n = dMajor < 0 ? -dMajor : dMajor;
-    const int majorExtent = xMajor ? width : height, minorExtent = xMajor ? height : width;
-    std::vector<TPoint> points;
-    for (int c = 0; c < majorExtent; ++c) {
-        const int64_t j = dMajor < 0 ? major0 - c : c - major0;
-        if (j < 0 || j >= n) continue;
-        const int64_t minor = minor0 + MinorOffset(j, dMinor, n);
-        if (minor < 0 || minor >= minorExtent) continue;
-        const auto m = static_cast<int32_t>(minor);
-        points.push_back(xMajor ? TPoint{c, m} : TPoint{m, c});
-    }
-    return points;
-}
-
-void XorInto(Image& image, const std::vector<TPoint>& points, TGraphicsColor color) {
-    for (const TPoint& p : points) image.at(p.X, p.Y) ^= color;
-}
-
-TRect BoundsOf(const std::vector<TPoint>& points) {
+TRect BoundsOf(const std::vector<Point>& points) {
     if (points.empty()) return {};
-    TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (const TPoint& p : points)
-        r = {std::min(r.Left, p.X), std::min(r.Top, p.Y), std::max(r.Right, p.X + 1),
-             std::max(r.Bottom, p.Y + 1)};
-    return r;
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const Point& p : points) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x + 1);
+        bottom = std::max(bottom, p.y + 1);
+    }
+    return Rect(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                static_cast<int32_t>(right), static_cast<int32_t>(bottom));
 }
 
 // Draws one line with a white exclusive-or pen on black and compares the whole surface and the
@@ -150,7 +123,7 @@ testing::AssertionResult LineMatchesReference(TPoint from, TPoint to, int width,
     canvas.Pen = {pmXor, kWhite};
     canvas.MoveTo(from.X, from.Y);
     canvas.LineTo(to.X, to.Y);
-    const std::vector<TPoint> points = ReferenceLine(from, to, width, height);
+    const std::vector<Point> points = ReferenceLine(from, to, width, height);
     Image expected = Uniform(width, height, kBlackColor);
     XorInto(expected, points, kWhite);
     testing::AssertionResult result = Same(Read(*bitmap), expected);
@@ -271,8 +244,12 @@ TEST(Colour, StringToColorReadsHexAndDecimal) {
 // ---- Lines ----------------------------------------------------------------------------------
 
 TEST(Line, HandWorkedLinesMatchTheReference) {
-    // Worked out on paper from the rule, so that the reference itself is checked.
-    const std::vector<std::pair<Line, std::vector<TPoint>>> cases = {
+    // Worked out on paper from the rule, so that the reference itself is checked; the pixels in
+    // drawing order. The last three lines span the whole 32-bit range, major length
+    // n = 2^32 - 1 and minor length n - 1, so the ideal minor offset at step j is j - j/n: it
+    // rounds to j - 1 from the middle step 2^31 on. The surface lies just past the middle of
+    // the lines that start at INT_MIN and just before it on the way back.
+    const std::vector<std::pair<Line, std::vector<Point>>> cases = {
         {{{0, 0}, {4, 2}}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
         {{{4, 2}, {0, 0}}, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
         {{{0, 2}, {4, 0}}, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}},
@@ -281,14 +258,15 @@ TEST(Line, HandWorkedLinesMatchTheReference) {
         {{{0, 0}, {3, 3}}, {{0, 0}, {1, 1}, {2, 2}}},
         {{{1, 1}, {1, 1}}, {}},
         {{{5, 0}, {0, 0}}, {{5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
-    };
-    const auto sorted = [](std::vector<TPoint> points) {
-        std::sort(points.begin(), points.end(),
-                  [](TPoint p, TPoint q) { return p.X != q.X ? p.X < q.X : p.Y < q.Y; });
-        return points;
+        {{{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX - 1}},
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}}},
+        {{{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN + 1}},
+         {{7, 7}, {6, 6}, {5, 5}, {4, 4}, {3, 3}, {2, 2}, {1, 1}, {0, 0}}},
+        {{{INT_MIN, INT_MIN}, {INT_MAX - 1, INT_MAX}},
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}}},
     };
     for (const auto& [line, pixels] : cases) {
-        EXPECT_EQ(sorted(ReferenceLine(line.from, line.to, 8, 8)), sorted(pixels));
+        EXPECT_EQ(ReferenceLine(line.from, line.to, 8, 8), pixels);
         EXPECT_TRUE(LineMatchesReference(line.from, line.to, 8, 8));
     }
 }
@@ -787,8 +765,8 @@ TEST(Line, CopyModeColoursTheSamePixelsAsExclusiveOr) {
         bitmap->Canvas().MoveTo(line.from.X, line.from.Y);
         bitmap->Canvas().LineTo(line.to.X, line.to.Y);
         Image expected = before;
-        for (const TPoint& p : ReferenceLine(line.from, line.to, 60, 40))
-            expected.at(p.X, p.Y) = 0x0A0B0C;
+        for (const Point& p : ReferenceLine(line.from, line.to, 60, 40))
+            expected.at(static_cast<int>(p.x), static_cast<int>(p.y)) = 0x0A0B0C;
         ASSERT_TRUE(Same(Read(*bitmap), expected))
             << "(" << line.from.X << "," << line.from.Y << ")->(" << line.to.X << "," << line.to.Y
             << ")";
