@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -387,6 +389,53 @@ TEST(Line, LongestLinesCostWhatTheyShow) {
     bitmap->Canvas().MoveTo(-2000000000, -2000000000);
     bitmap->Canvas().LineTo(2000000000, 2000000000);
     EXPECT_TRUE(Same(Read(*bitmap), diagonal));
+}
+
+// A line from start through about c and on beyond c as far as the 32-bit range allows along
+// that direction; c must differ from start.
+Line FromThrough(TPoint start, TPoint c) {
+    const double dx = static_cast<double>(c.X) - start.X;
+    const double dy = static_cast<double>(c.Y) - start.Y;
+    // How many times d fits between v and the end of the range it runs towards.
+    const auto reach = [](double v, double d) {
+        if (d == 0) return std::numeric_limits<double>::infinity();
+        return ((d > 0 ? INT32_MAX : INT32_MIN) - v) / d;
+    };
+    const double t = std::min(reach(c.X, dx), reach(c.Y, dy));
+    const auto beyond = [t](int32_t v, double d) {
+        return static_cast<int32_t>(std::clamp(std::floor(v + d * t), double{INT32_MIN},
+                                               double{INT32_MAX}));
+    };
+    return {start, {beyond(c.X, dx), beyond(c.Y, dy)}};
+}
+
+int64_t MajorLength(const Line& line) {
+    const int64_t dx = int64_t{line.to.X} - line.from.X, dy = int64_t{line.to.Y} - line.from.Y;
+    return std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+}
+
+TEST(Line, LinesLongerThan2To31MatchTheReference) {
+    // Lines of more than 2^31 pixels across a small surface, both ways, from starts anywhere
+    // and from starts at the low end of the range in x, in y or in both, where the surface
+    // lies beyond step 2^31. Finding where such a line enters the surface takes products wider
+    // than 64 bits.
+    constexpr int kSide = 64;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> anywhere(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int32_t> nearLowEnd(INT32_MIN, INT32_MIN + 40);
+    std::uniform_int_distribution<int32_t> onSurface(8, kSide - 9);
+    for (int checked = 0; checked < 2000;) {
+        TPoint start{anywhere(random), anywhere(random)};
+        if (checked % 4 == 1 || checked % 4 == 3) start.X = nearLowEnd(random);
+        if (checked % 4 == 2 || checked % 4 == 3) start.Y = nearLowEnd(random);
+        const Line line = FromThrough(start, {onSurface(random), onSurface(random)});
+        if (MajorLength(line) <= (int64_t{1} << 31)) continue;
+        for (const Line& drawn : {line, Line{line.to, line.from}}) {
+            ASSERT_FALSE(ReferenceLine(drawn.from, drawn.to, kSide, kSide).empty());
+            ASSERT_TRUE(LineMatchesReference(drawn.from, drawn.to, kSide, kSide));
+        }
+        ++checked;
+    }
 }
 
 std::vector<Line> RandomLines(std::mt19937& random, int count, int width, int height) {
