@@ -20,6 +20,12 @@
 #include "support/reference_raster.h"
 
 namespace platform {
+
+// So that GoogleTest shows a rectangle by its edges.
+void PrintTo(const TRect& r, std::ostream* out) {
+    *out << "{" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << "}";
+}
+
 namespace {
 
 constexpr TGraphicsColor kWhite = 0xFFFFFF;
@@ -778,6 +784,58 @@ TEST(Changes, ManyScatteredChangesStayWithinTheLimitAndCoverEveryChangedPixel) {
         const std::vector<TRect> rects = canvas.TakeChangedRects();
         EXPECT_TRUE(CoverExactlyTheChanges(rects, Uniform(kW, kH, kBlackColor), Read(*bitmap)))
             << "round " << round;
+    }
+}
+
+// One of eight 3 x 3 boxes far apart, in two rows of four.
+TRect FarBox(int i) {
+    const int left = 5 + 20 * (i % 4), top = 5 + 30 * (i / 4);
+    return Rect(left, top, left + 3, top + 3);
+}
+
+// A 3 x 3 box one pixel to the right of another, so that the two are the cheapest to merge.
+TRect BesideBox(const TRect& box) {
+    return Rect(box.Right + 1, box.Top, box.Right + 4, box.Bottom);
+}
+
+TEST(Changes, BeyondTheLimitTheCheapestMergeLosesNoRectangle) {
+    // Eight boxes far apart fill the list in drawing order, and a ninth goes one pixel beside
+    // one of them: the first, one in the middle, or the last, the ninth's neighbour in the
+    // list. Or two of the eight lie that close and the ninth far from all. The cheapest merge
+    // is that pair; every other box must come out as it went in.
+    struct Case {
+        const char* name;
+        int pairedWith;  // the box the ninth is merged with, or -1 for two of the eight
+    };
+    const std::vector<Case> cases = {
+        {"the ninth with the first", 0},
+        {"the ninth with a middle one", 3},
+        {"the ninth with another middle one", 5},
+        {"the ninth with the last", 7},
+        {"two of the first eight", -1},
+    };
+    for (const Case& test : cases) {
+        std::vector<TRect> boxes;
+        for (int i = 0; i < 8; ++i) boxes.push_back(FarBox(i));
+        if (test.pairedWith >= 0) {
+            boxes.push_back(BesideBox(boxes[static_cast<std::size_t>(test.pairedWith)]));
+        } else {
+            boxes[5] = BesideBox(boxes[2]);
+            boxes.push_back(Rect(60, 40, 63, 43));
+        }
+        auto bitmap = MakeSurface(Uniform(90, 70, kBlackColor));
+        bitmap->Canvas().Brush.Color = kWhite;
+        for (const TRect& box : boxes) bitmap->Canvas().FillRect(box);
+        const std::vector<TRect> rects = bitmap->Canvas().TakeChangedRects();
+        EXPECT_TRUE(CoverExactlyTheChanges(rects, Uniform(90, 70, kBlackColor), Read(*bitmap)))
+            << test.name;
+        const auto first = static_cast<std::size_t>(test.pairedWith >= 0 ? test.pairedWith : 2);
+        const std::size_t second = test.pairedWith >= 0 ? 8 : 5;
+        std::vector<TRect> expected = {Rect(boxes[first].Left, boxes[first].Top,
+                                            boxes[second].Right, boxes[second].Bottom)};
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (i != first && i != second) expected.push_back(boxes[i]);
+        EXPECT_EQ(Sorted(rects), Sorted(expected)) << test.name;
     }
 }
 
