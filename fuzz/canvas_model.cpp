@@ -118,14 +118,14 @@ platform::TRect ApplyFill(Surface& surface, const platform::TRect& rect, TGraphi
 
 platform::TRect ApplyRectangle(Surface& surface, const platform::TRect& rect,
                                const platform::TPen& pen, TGraphicsColor brush) {
-    if (int64_t{rect.Right} <= rect.Left || int64_t{rect.Bottom} <= rect.Top) return {};
-    const int64_t lastColumn = int64_t{rect.Right} - 1;
-    const int64_t lastRow = int64_t{rect.Bottom} - 1;
     const Box box = Clip(rect, surface);
+    const platform::TPen inside{pen.Mode, brush};
     for (int64_t y = box.top; y < box.bottom; ++y)
         for (int64_t x = box.left; x < box.right; ++x) {
-            const bool outline = x == rect.Left || x == lastColumn || y == rect.Top || y == lastRow;
-            surface.At(x, y) = outline ? Penned(surface.At(x, y), pen) : PixelOf(brush);
+            const reference::RectanglePart part = reference::rectanglePartAt(rect, x, y);
+            if (part == reference::RectanglePart::none) continue;
+            surface.At(x, y) =
+                Penned(surface.At(x, y), part == reference::RectanglePart::outline ? pen : inside);
         }
     return RectOf(box);
 }

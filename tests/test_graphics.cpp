@@ -1,5 +1,5 @@
-// Tests of the canvas, on whole surfaces. Lines are checked against the slow reference that all
-// the tests share (support/reference_raster.h), fills and rectangles against the pixel sets
+// Tests of the canvas, on whole surfaces. Lines and rectangles are checked against the slow
+// reference that all the tests share (support/reference_raster.h), fills against the pixel sets
 // they must cover.
 #include <gtest/gtest.h>
 
@@ -95,6 +95,11 @@ testing::AssertionResult Same(const Image& actual, const Image& expected) {
     }
     if (wrong == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure() << wrong << " pixels differ:" << out.str();
+}
+
+std::string Describe(const TRect& r) {
+    return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) +
+           "," + std::to_string(r.Bottom);
 }
 
 // ---- The reference line ---------------------------------------------------------------------
@@ -544,15 +549,16 @@ const std::vector<TRect> kBoxes = {
     {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MIN, 3, 2, INT_MAX}, {38, 28, INT_MAX, INT_MAX},
     {5, 5, 5, 9}, {5, 5, 9, 5}, {9, 9, 5, 5}, {40, 0, 45, 30}, {0, -5, 40, 0},
     {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+    // Thin and wide: one or two pixels across a surface they overhang, three with one row or
+    // column inside, an outline wholly off the surface around it, a side just off an edge.
+    {-10, 14, 50, 15}, {20, -10, 21, 50}, {24, -10, 26, 50}, {0, 0, 40, 3}, {0, 0, 3, 30},
+    {-10, -10, 50, 50}, {-1, 5, 1, 20}, {39, 5, 41, 20}, {5, -1, 20, 1}, {5, 29, 20, 31},
+    {INT_MIN, INT_MIN, INT_MIN + 1, INT_MAX}, {INT_MAX - 1, INT_MIN, INT_MAX, INT_MAX},
 };
 // clang-format on
 
 bool Inside(const TRect& r, int64_t x, int64_t y) {
     return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-}
-
-bool OnOutline(const TRect& r, int64_t x, int64_t y) {
-    return x == r.Left || x == int64_t{r.Right} - 1 || y == r.Top || y == int64_t{r.Bottom} - 1;
 }
 
 TEST(Fill, FillRectReplacesTheClippedRectangleWhateverThePen) {
@@ -571,6 +577,13 @@ TEST(Fill, FillRectReplacesTheClippedRectangleWhateverThePen) {
     }
 }
 
+// The rectangle as the shared reference lays it, pixel by pixel, over the pattern.
+Image ReferenceRectangle(const TRect& box, const TPen& pen, TGraphicsColor brush) {
+    auto expected = MakeSurface(Pattern(40, 30));
+    reference::rectangle(*expected, box, pen, brush);
+    return Read(*expected);
+}
+
 TEST(Fill, RectangleOutlinesWithThePenOnceAndFillsWithTheBrush) {
     for (const TPenMode mode : {pmXor, pmCopy}) {
         for (const TRect& box : kBoxes) {
@@ -580,21 +593,59 @@ TEST(Fill, RectangleOutlinesWithThePenOnceAndFillsWithTheBrush) {
             canvas.Brush.Color = 0x3366CC;
             canvas.MoveTo(17, 19);
             canvas.Rectangle(box.Left, box.Top, box.Right, box.Bottom);
-            Image expected = Pattern(40, 30);
-            for (int y = 0; y < 30; ++y) {
-                for (int x = 0; x < 40; ++x) {
-                    if (!Inside(box, x, y)) continue;
-                    TGraphicsColor& pixel = expected.at(x, y);
-                    pixel = !OnOutline(box, x, y) ? 0x3366CC
-                            : mode == pmXor       ? pixel ^ 0xA5F00F
-                                                  : 0xA5F00F;
-                }
-            }
-            EXPECT_TRUE(Same(Read(*bitmap), expected))
-                << box.Left << "," << box.Top << "," << box.Right << "," << box.Bottom;
+            EXPECT_TRUE(Same(Read(*bitmap), ReferenceRectangle(box, canvas.Pen, 0x3366CC)))
+                << Describe(box) << (mode == pmXor ? " exclusive-or" : " copy");
             EXPECT_EQ(canvas.PenPos(), (TPoint{17, 19}));
         }
     }
+}
+
+TEST(Fill, ReferenceRectangleTellsOutlineFromInside) {
+    // Worked out by hand on a 6 x 5 surface: '.' untouched, 'o' outline, 'i' inside.
+    const std::vector<std::pair<TRect, std::vector<std::string>>> cases = {
+        {{1, 1, 5, 4}, {"......", ".oooo.", ".oiio.", ".oooo.", "......"}},
+        {{1, 1, 3, 4}, {"......", ".oo...", ".oo...", ".oo...", "......"}},
+        {{1, 2, 6, 3}, {"......", "......", ".ooooo", "......", "......"}},
+        {{-1, -1, 7, 6}, {"iiiiii", "iiiiii", "iiiiii", "iiiiii", "iiiiii"}},
+        {{0, -1, 6, 2}, {"oiiiio", "oooooo", "......", "......", "......"}},
+        {{4, 4, 2, 2}, {"......", "......", "......", "......", "......"}},
+    };
+    for (const auto& [box, rows] : cases) {
+        std::vector<std::string> parts;
+        for (int y = 0; y < 5; ++y) {
+            std::string row;
+            for (int x = 0; x < 6; ++x)
+                row += ".oi"[static_cast<int>(reference::rectanglePartAt(box, x, y))];
+            parts.push_back(row);
+        }
+        EXPECT_EQ(parts, rows) << Describe(box);
+    }
+}
+
+TEST(Fill, ExclusiveOrRectangleTwiceRestoresTheSurface) {
+    // Each rectangle alone, drawn and drawn again, and then all of them over each other and
+    // erased in the opposite order; each drawing reports what it touched.
+    const Image before = Pattern(40, 30);
+    auto bitmap = MakeSurface(before);
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Pen = {pmXor, 0xA5F00F};
+    canvas.Brush.Color = 0x3366CC;
+    const auto draw = [&canvas](const TRect& box) {
+        canvas.Rectangle(box.Left, box.Top, box.Right, box.Bottom);
+        const TRect visible = Rect(std::max(box.Left, 0), std::max(box.Top, 0),
+                                   std::min(box.Right, 40), std::min(box.Bottom, 30));
+        EXPECT_EQ(canvas.TakeChangedRect(), visible.IsEmpty() ? TRect{} : visible)
+            << Describe(box);
+    };
+    for (const TRect& box : kBoxes) {
+        draw(box);
+        draw(box);
+        EXPECT_TRUE(Same(Read(*bitmap), before)) << Describe(box);
+    }
+    for (const TRect& box : kBoxes) draw(box);
+    EXPECT_FALSE(Same(Read(*bitmap), before));
+    for (auto box = kBoxes.rbegin(); box != kBoxes.rend(); ++box) draw(*box);
+    EXPECT_TRUE(Same(Read(*bitmap), before));
 }
 
 TEST(Fill, WhiteRectangleOverTheWholeSurfaceMakesItWhite) {

@@ -1,6 +1,6 @@
 // Slow, independent pictures of what the drawing commands must leave on the surface: pixels set
-// one at a time, lines from the closed rounding formula of the Windows line rule, and outlines
-// laid pixel by pixel. Expected surfaces are built from these and never by the
+// one at a time, lines from the closed rounding formula of the Windows line rule, and rectangles
+// and outlines laid pixel by pixel. Expected surfaces are built from these and never by the
 // canvas's own LineTo, FillRect or Rectangle, so that a fault in the canvas cannot hide in its
 // own picture. The core tests, the window tests, the end-to-end pictures and the canvas fuzzer
 // all draw their expectations with this one reference; it rounds every pixel on its own where
@@ -152,6 +152,38 @@ inline void xorChain(TBitmap& bitmap, std::initializer_list<Point> points, TGrap
         previous = &p;
     }
 }
+
+// ---- Rectangles ---------------------------------------------------------------------------
+
+enum class RectanglePart { none, outline, inside };
+
+// Where a pixel lies in Rectangle(left, top, right, bottom): on the outline (columns left and
+// right - 1, rows top and bottom - 1), inside it, or on neither. An empty rectangle
+// (right <= left or bottom <= top) has no pixels.
+inline RectanglePart rectanglePartAt(const platform::TRect& r, int64_t x, int64_t y) {
+    if (x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) return RectanglePart::none;
+    const bool onOutline = x == r.Left || x == int64_t{r.Right} - 1 || y == r.Top ||
+                           y == int64_t{r.Bottom} - 1;
+    return onOutline ? RectanglePart::outline : RectanglePart::inside;
+}
+
+// Rectangle drawn pixel by pixel: the outline with the pen and the inside with the brush
+// colour, both in the pen's mode.
+inline void rectangle(TBitmap& bitmap, const platform::TRect& r, const platform::TPen& pen,
+                      TGraphicsColor brush) {
+    for (int64_t y = 0; y < bitmap.Height(); ++y)
+        for (int64_t x = 0; x < bitmap.Width(); ++x) {
+            const RectanglePart part = rectanglePartAt(r, x, y);
+            if (part == RectanglePart::none) continue;
+            const TGraphicsColor colour = part == RectanglePart::outline ? pen.Color : brush;
+            if (pen.Mode == platform::pmXor)
+                xorPixel(bitmap, x, y, colour);
+            else
+                setPixel(bitmap, x, y, colour);
+        }
+}
+
+// ---- Figures ---------------------------------------------------------------------------------
 
 // The outline of the square of columns and rows centre - size to centre + size, each pixel
 // once, laid pixel by pixel rather than by lines. A square of size 0 is four lines of length
