@@ -127,28 +127,33 @@ void RunChecked(TBitmap& bitmap, const Operation& op, int& notices) {
     Check(notices == (touched.IsEmpty() ? 0 : 1), "the change was not announced once");
 }
 
-// A Rectangle at most two pixels wide or high has no inside for the brush to fill, so with the
-// exclusive-or pen it is a figure that drawing again erases.
+// With the exclusive-or pen a line and a Rectangle, its inside included, are figures that
+// drawing again erases; only FillRect replaces what it covers.
 bool IsExclusiveOrFigure(const Operation& op) {
     switch (op.kind) {
         case Kind::PenColor:
+        case Kind::BrushColor:
         case Kind::MoveTo:
-        case Kind::LineTo: return true;
-        case Kind::Rectangle: return int64_t{op.c} - op.a <= 2 || int64_t{op.d} - op.b <= 2;
+        case Kind::LineTo:
+        case Kind::Rectangle: return true;
         default: return false;
     }
 }
 
-struct PenState {
+struct DrawingState {
     TPoint position;
-    platform::TGraphicsColor color;
+    platform::TGraphicsColor pen;
+    platform::TGraphicsColor brush;
 };
 
-PenState StateOf(const TCanvas& canvas) { return {canvas.PenPos(), canvas.Pen.Color}; }
+DrawingState StateOf(const TCanvas& canvas) {
+    return {canvas.PenPos(), canvas.Pen.Color, canvas.Brush.Color};
+}
 
-void Restore(TCanvas& canvas, const PenState& state) {
+void Restore(TCanvas& canvas, const DrawingState& state) {
     canvas.MoveTo(state.position.X, state.position.Y);
-    canvas.Pen.Color = state.color;
+    canvas.Pen.Color = state.pen;
+    canvas.Brush.Color = state.brush;
 }
 
 // Runs the operations and adds what each touches, as the model says, to touched.
@@ -211,9 +216,9 @@ void CheckExclusiveOrErases(TBitmap& bitmap, const std::vector<Operation>& ops, 
     Mask touched(bitmap.Width(), bitmap.Height());
     notices = 0;
     const std::size_t half = figures.size() / 2;
-    const PenState start = StateOf(canvas);
+    const DrawingState start = StateOf(canvas);
     Play(canvas, figures, 0, half, touched);
-    const PenState middle = StateOf(canvas);
+    const DrawingState middle = StateOf(canvas);
     Play(canvas, figures, half, figures.size(), touched);
     Restore(canvas, middle);
     Play(canvas, figures, half, figures.size(), touched);

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
+#include "support/reference_raster.h"
+
 namespace canvasmodel {
 namespace {
-
-using Wide = __int128;
-
-Wide FloorDiv(Wide numerator, Wide positiveDenominator) {
-    Wide quotient = numerator / positiveDenominator;
-    if (numerator % positiveDenominator != 0 && numerator < 0) --quotient;
-    return quotient;
-}
 
 struct Box {
     int64_t left, top, right, bottom;  // Columns left .. right - 1 of rows top .. bottom - 1.
@@ -78,35 +72,10 @@ platform::TRect Mask::Bounds() const {
                           static_cast<int32_t>(right), static_cast<int32_t>(bottom));
 }
 
-// One pixel per major coordinate from the start up to but not including the end; at step j
-// the minor coordinate is floor((2·m0·n + 2·j·dm + n − 1) / (2·n)).
 Mask LinePixels(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t width, int32_t height) {
     Mask mask(width, height);
-    const int64_t dx = x1 - x0;
-    const int64_t dy = y1 - y0;
-    const int64_t adx = dx < 0 ? -dx : dx;
-    const int64_t ady = dy < 0 ? -dy : dy;
-    if (adx == 0 && ady == 0) return mask;
-    const bool xMajor = adx > ady;
-    const int64_t n = xMajor ? adx : ady;
-    const int64_t majorStart = xMajor ? x0 : y0;
-    const int64_t minorStart = xMajor ? y0 : x0;
-    const int64_t majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
-    const int64_t minorDelta = xMajor ? dy : dx;
-    const int64_t majorExtent = xMajor ? width : height;
-    const int64_t minorExtent = xMajor ? height : width;
-    for (int64_t major = 0; major < majorExtent; ++major) {
-        const int64_t step = (major - majorStart) * majorSign;
-        if (step < 0 || step >= n) continue;
-        const Wide numerator = 2 * Wide{minorStart} * n + 2 * Wide{step} * minorDelta + n - 1;
-        const Wide minor = FloorDiv(numerator, 2 * Wide{n});
-        if (minor < 0 || minor >= minorExtent) continue;
-        const auto m = static_cast<int64_t>(minor);
-        if (xMajor)
-            mask.Touch(major, m);
-        else
-            mask.Touch(m, major);
-    }
+    for (const reference::Point& p : reference::linePixelsOn({x0, y0}, {x1, y1}, width, height))
+        mask.Touch(p.x, p.y);
     return mask;
 }
 
@@ -149,14 +118,14 @@ platform::TRect ApplyFill(Surface& surface, const platform::TRect& rect, TGraphi
 
 platform::TRect ApplyRectangle(Surface& surface, const platform::TRect& rect,
                                const platform::TPen& pen, TGraphicsColor brush) {
-    if (int64_t{rect.Right} <= rect.Left || int64_t{rect.Bottom} <= rect.Top) return {};
-    const int64_t lastColumn = int64_t{rect.Right} - 1;
-    const int64_t lastRow = int64_t{rect.Bottom} - 1;
     const Box box = Clip(rect, surface);
+    const platform::TPen inside{pen.Mode, brush};
     for (int64_t y = box.top; y < box.bottom; ++y)
         for (int64_t x = box.left; x < box.right; ++x) {
-            const bool outline = x == rect.Left || x == lastColumn || y == rect.Top || y == lastRow;
-            surface.At(x, y) = outline ? Penned(surface.At(x, y), pen) : PixelOf(brush);
+            const reference::RectanglePart part = reference::rectanglePartAt(rect, x, y);
+            if (part == reference::RectanglePart::none) continue;
+            surface.At(x, y) =
+                Penned(surface.At(x, y), part == reference::RectanglePart::outline ? pen : inside);
         }
     return RectOf(box);
 }

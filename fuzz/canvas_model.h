@@ -1,6 +1,7 @@
 // What each canvas operation must leave on a bitmap, worked out pixel by pixel from the rules
-// in graphics.h and the closed rounding formula of the line rule, in 128-bit arithmetic so that
-// it holds for every 32-bit input. Nothing here calls the canvas's drawing code.
+// in graphics.h; the pixels of lines and rectangles come from the tests' own reference
+// (tests/support/reference_raster.h), exact for every 32-bit input. Nothing here calls the
+// canvas's drawing code.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,9 @@ TPixel PixelOf(TGraphicsColor color);  // 0xFFRRGGBB
 // colour bits.
 void ApplyPen(Surface& surface, const Mask& mask, const platform::TPen& pen);
 
-// FillRect and Rectangle as they must come out; they return the rectangle they touch.
+// FillRect and Rectangle as they must come out; they return the rectangle they touch. The
+// pen's mode applies to the whole of a Rectangle: in exclusive-or mode the inside is flipped by
+// the brush colour as the outline is by the pen's.
 platform::TRect ApplyFill(Surface& surface, const platform::TRect& rect, TGraphicsColor brush);
 platform::TRect ApplyRectangle(Surface& surface, const platform::TRect& rect,
                                const platform::TPen& pen, TGraphicsColor brush);

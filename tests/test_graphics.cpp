@@ -1,11 +1,13 @@
-// Tests of the canvas. Lines are checked against a slow rasteriser written here from the closed
-// formula of the Windows line rule, on whole surfaces; fills and rectangles against the pixel
-// sets they must cover.
+// Tests of the canvas, on whole surfaces. Lines and rectangles are checked against the slow
+// reference that all the tests share (support/reference_raster.h), fills against the pixel sets
+// they must cover.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -15,8 +17,15 @@
 
 #include "platform/graphics.h"
 #include "platform/sysutils.h"
+#include "support/reference_raster.h"
 
 namespace platform {
+
+// So that GoogleTest shows a rectangle by its edges.
+void PrintTo(const TRect& r, std::ostream* out) {
+    *out << "{" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << "}";
+}
+
 namespace {
 
 constexpr TGraphicsColor kWhite = 0xFFFFFF;
@@ -88,58 +97,35 @@ testing::AssertionResult Same(const Image& actual, const Image& expected) {
     return testing::AssertionFailure() << wrong << " pixels differ:" << out.str();
 }
 
+std::string Describe(const TRect& r) {
+    return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) +
+           "," + std::to_string(r.Bottom);
+}
+
 // ---- The reference line ---------------------------------------------------------------------
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    const int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
+using reference::Point;
+
+// The pixels of MoveTo(from), LineTo(to) on a width x height surface, from the shared reference.
+std::vector<Point> ReferenceLine(TPoint from, TPoint to, int width, int height) {
+    return reference::linePixelsOn({from.X, from.Y}, {to.X, to.Y}, width, height);
 }
 
-// floor((2*j*m + n - 1) / (2*n)) for 0 <= j < n <= 2^32 and |m| <= n, exact in 64 bits (also on
-// 32-bit targets, which have no 128-bit integer): m is split at bit 17 so that no product
-// overflows.
-int64_t MinorOffset(int64_t j, int64_t m, int64_t n) {
-    constexpr int64_t kUnit = int64_t{1} << 17;
-    const int64_t high = FloorDiv(m, kUnit), low = m - high * kUnit;
-    const int64_t x = 2 * j * high;
-    const int64_t qx = FloorDiv(x, 2 * n), rx = x - qx * 2 * n;
-    return qx * kUnit + FloorDiv(rx * kUnit + 2 * j * low + n - 1, 2 * n);
+void XorInto(Image& image, const std::vector<Point>& points, TGraphicsColor color) {
+    for (const Point& p : points) image.at(static_cast<int>(p.x), static_cast<int>(p.y)) ^= color;
 }
 
-// The pixels of MoveTo(from), LineTo(to) on a width x height surface: for an x-major line step
-// j = 0 .. n-1 gives x = x0 + j*sign(dx), y = floor((2*y0*n + 2*j*dy + n - 1) / (2*n)); a
-// y-major line the same with x and y exchanged. Only the rows or columns of the surface are
-// visited, so that lines of any length are cheap.
-std::vector<TPoint> ReferenceLine(TPoint from, TPoint to, int width, int height) {
-    const int64_t dx = int64_t{to.X} - from.X, dy = int64_t{to.Y} - from.Y;
-    const bool xMajor = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy);
-    const int64_t major0 = xMajor ? from.X : from.Y, minor0 = xMajor ? from.Y : from.X;
-    const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
-    const int64_t n = dMajor < 0 ? -dMajor : dMajor;
-    const int majorExtent = xMajor ? width : height, minorExtent = xMajor ? height : width;
-    std::vector<TPoint> points;
-    for (int c = 0; c < majorExtent; ++c) {
-        const int64_t j = dMajor < 0 ? major0 - c : c - major0;
-        if (j < 0 || j >= n) continue;
-        const int64_t minor = minor0 + MinorOffset(j, dMinor, n);
-        if (minor < 0 || minor >= minorExtent) continue;
-        const auto m = static_cast<int32_t>(minor);
-        points.push_back(xMajor ? TPoint{c, m} : TPoint{m, c});
-    }
-    return points;
-}
-
-void XorInto(Image& image, const std::vector<TPoint>& points, TGraphicsColor color) {
-    for (const TPoint& p : points) image.at(p.X, p.Y) ^= color;
-}
-
-TRect BoundsOf(const std::vector<TPoint>& points) {
+TRect BoundsOf(const std::vector<Point>& points) {
     if (points.empty()) return {};
-    TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (const TPoint& p : points)
-        r = {std::min(r.Left, p.X), std::min(r.Top, p.Y), std::max(r.Right, p.X + 1),
-             std::max(r.Bottom, p.Y + 1)};
-    return r;
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const Point& p : points) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x + 1);
+        bottom = std::max(bottom, p.y + 1);
+    }
+    return Rect(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                static_cast<int32_t>(right), static_cast<int32_t>(bottom));
 }
 
 // Draws one line with a white exclusive-or pen on black and compares the whole surface and the
@@ -150,7 +136,7 @@ testing::AssertionResult LineMatchesReference(TPoint from, TPoint to, int width,
     canvas.Pen = {pmXor, kWhite};
     canvas.MoveTo(from.X, from.Y);
     canvas.LineTo(to.X, to.Y);
-    const std::vector<TPoint> points = ReferenceLine(from, to, width, height);
+    const std::vector<Point> points = ReferenceLine(from, to, width, height);
     Image expected = Uniform(width, height, kBlackColor);
     XorInto(expected, points, kWhite);
     testing::AssertionResult result = Same(Read(*bitmap), expected);
@@ -271,8 +257,12 @@ TEST(Colour, StringToColorReadsHexAndDecimal) {
 // ---- Lines ----------------------------------------------------------------------------------
 
 TEST(Line, HandWorkedLinesMatchTheReference) {
-    // Worked out on paper from the rule, so that the reference itself is checked.
-    const std::vector<std::pair<Line, std::vector<TPoint>>> cases = {
+    // Worked out on paper from the rule, so that the reference itself is checked; the pixels in
+    // drawing order. The last three lines span the whole 32-bit range, major length
+    // n = 2^32 - 1 and minor length n - 1, so the ideal minor offset at step j is j - j/n: it
+    // rounds to j - 1 from the middle step 2^31 on. The surface lies just past the middle of
+    // the lines that start at INT_MIN and just before it on the way back.
+    const std::vector<std::pair<Line, std::vector<Point>>> cases = {
         {{{0, 0}, {4, 2}}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
         {{{4, 2}, {0, 0}}, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
         {{{0, 2}, {4, 0}}, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}},
@@ -281,14 +271,15 @@ TEST(Line, HandWorkedLinesMatchTheReference) {
         {{{0, 0}, {3, 3}}, {{0, 0}, {1, 1}, {2, 2}}},
         {{{1, 1}, {1, 1}}, {}},
         {{{5, 0}, {0, 0}}, {{5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
-    };
-    const auto sorted = [](std::vector<TPoint> points) {
-        std::sort(points.begin(), points.end(),
-                  [](TPoint p, TPoint q) { return p.X != q.X ? p.X < q.X : p.Y < q.Y; });
-        return points;
+        {{{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX - 1}},
+         {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}}},
+        {{{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN + 1}},
+         {{7, 7}, {6, 6}, {5, 5}, {4, 4}, {3, 3}, {2, 2}, {1, 1}, {0, 0}}},
+        {{{INT_MIN, INT_MIN}, {INT_MAX - 1, INT_MAX}},
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}}},
     };
     for (const auto& [line, pixels] : cases) {
-        EXPECT_EQ(sorted(ReferenceLine(line.from, line.to, 8, 8)), sorted(pixels));
+        EXPECT_EQ(ReferenceLine(line.from, line.to, 8, 8), pixels);
         EXPECT_TRUE(LineMatchesReference(line.from, line.to, 8, 8));
     }
 }
@@ -411,6 +402,53 @@ TEST(Line, LongestLinesCostWhatTheyShow) {
     EXPECT_TRUE(Same(Read(*bitmap), diagonal));
 }
 
+// A line from start through about c and on beyond c as far as the 32-bit range allows along
+// that direction; c must differ from start.
+Line FromThrough(TPoint start, TPoint c) {
+    const double dx = static_cast<double>(c.X) - start.X;
+    const double dy = static_cast<double>(c.Y) - start.Y;
+    // How many times d fits between v and the end of the range it runs towards.
+    const auto reach = [](double v, double d) {
+        if (d == 0) return std::numeric_limits<double>::infinity();
+        return ((d > 0 ? INT32_MAX : INT32_MIN) - v) / d;
+    };
+    const double t = std::min(reach(c.X, dx), reach(c.Y, dy));
+    const auto beyond = [t](int32_t v, double d) {
+        return static_cast<int32_t>(std::clamp(std::floor(v + d * t), double{INT32_MIN},
+                                               double{INT32_MAX}));
+    };
+    return {start, {beyond(c.X, dx), beyond(c.Y, dy)}};
+}
+
+int64_t MajorLength(const Line& line) {
+    const int64_t dx = int64_t{line.to.X} - line.from.X, dy = int64_t{line.to.Y} - line.from.Y;
+    return std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+}
+
+TEST(Line, LinesLongerThan2To31MatchTheReference) {
+    // Lines of more than 2^31 pixels across a small surface, both ways, from starts anywhere
+    // and from starts at the low end of the range in x, in y or in both, where the surface
+    // lies beyond step 2^31. Finding where such a line enters the surface takes products wider
+    // than 64 bits.
+    constexpr int kSide = 64;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> anywhere(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int32_t> nearLowEnd(INT32_MIN, INT32_MIN + 40);
+    std::uniform_int_distribution<int32_t> onSurface(8, kSide - 9);
+    for (int checked = 0; checked < 2000;) {
+        TPoint start{anywhere(random), anywhere(random)};
+        if (checked % 4 == 1 || checked % 4 == 3) start.X = nearLowEnd(random);
+        if (checked % 4 == 2 || checked % 4 == 3) start.Y = nearLowEnd(random);
+        const Line line = FromThrough(start, {onSurface(random), onSurface(random)});
+        if (MajorLength(line) <= (int64_t{1} << 31)) continue;
+        for (const Line& drawn : {line, Line{line.to, line.from}}) {
+            ASSERT_FALSE(ReferenceLine(drawn.from, drawn.to, kSide, kSide).empty());
+            ASSERT_TRUE(LineMatchesReference(drawn.from, drawn.to, kSide, kSide));
+        }
+        ++checked;
+    }
+}
+
 std::vector<Line> RandomLines(std::mt19937& random, int count, int width, int height) {
     std::uniform_int_distribution<int> x(-20, width + 20), y(-20, height + 20);
     std::vector<Line> lines;
@@ -511,15 +549,16 @@ const std::vector<TRect> kBoxes = {
     {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MIN, 3, 2, INT_MAX}, {38, 28, INT_MAX, INT_MAX},
     {5, 5, 5, 9}, {5, 5, 9, 5}, {9, 9, 5, 5}, {40, 0, 45, 30}, {0, -5, 40, 0},
     {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+    // Thin and wide: one or two pixels across a surface they overhang, three with one row or
+    // column inside, an outline wholly off the surface around it, a side just off an edge.
+    {-10, 14, 50, 15}, {20, -10, 21, 50}, {24, -10, 26, 50}, {0, 0, 40, 3}, {0, 0, 3, 30},
+    {-10, -10, 50, 50}, {-1, 5, 1, 20}, {39, 5, 41, 20}, {5, -1, 20, 1}, {5, 29, 20, 31},
+    {INT_MIN, INT_MIN, INT_MIN + 1, INT_MAX}, {INT_MAX - 1, INT_MIN, INT_MAX, INT_MAX},
 };
 // clang-format on
 
 bool Inside(const TRect& r, int64_t x, int64_t y) {
     return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-}
-
-bool OnOutline(const TRect& r, int64_t x, int64_t y) {
-    return x == r.Left || x == int64_t{r.Right} - 1 || y == r.Top || y == int64_t{r.Bottom} - 1;
 }
 
 TEST(Fill, FillRectReplacesTheClippedRectangleWhateverThePen) {
@@ -538,6 +577,13 @@ TEST(Fill, FillRectReplacesTheClippedRectangleWhateverThePen) {
     }
 }
 
+// The rectangle as the shared reference lays it, pixel by pixel, over the pattern.
+Image ReferenceRectangle(const TRect& box, const TPen& pen, TGraphicsColor brush) {
+    auto expected = MakeSurface(Pattern(40, 30));
+    reference::rectangle(*expected, box, pen, brush);
+    return Read(*expected);
+}
+
 TEST(Fill, RectangleOutlinesWithThePenOnceAndFillsWithTheBrush) {
     for (const TPenMode mode : {pmXor, pmCopy}) {
         for (const TRect& box : kBoxes) {
@@ -547,21 +593,59 @@ TEST(Fill, RectangleOutlinesWithThePenOnceAndFillsWithTheBrush) {
             canvas.Brush.Color = 0x3366CC;
             canvas.MoveTo(17, 19);
             canvas.Rectangle(box.Left, box.Top, box.Right, box.Bottom);
-            Image expected = Pattern(40, 30);
-            for (int y = 0; y < 30; ++y) {
-                for (int x = 0; x < 40; ++x) {
-                    if (!Inside(box, x, y)) continue;
-                    TGraphicsColor& pixel = expected.at(x, y);
-                    pixel = !OnOutline(box, x, y) ? 0x3366CC
-                            : mode == pmXor       ? pixel ^ 0xA5F00F
-                                                  : 0xA5F00F;
-                }
-            }
-            EXPECT_TRUE(Same(Read(*bitmap), expected))
-                << box.Left << "," << box.Top << "," << box.Right << "," << box.Bottom;
+            EXPECT_TRUE(Same(Read(*bitmap), ReferenceRectangle(box, canvas.Pen, 0x3366CC)))
+                << Describe(box) << (mode == pmXor ? " exclusive-or" : " copy");
             EXPECT_EQ(canvas.PenPos(), (TPoint{17, 19}));
         }
     }
+}
+
+TEST(Fill, ReferenceRectangleTellsOutlineFromInside) {
+    // Worked out by hand on a 6 x 5 surface: '.' untouched, 'o' outline, 'i' inside.
+    const std::vector<std::pair<TRect, std::vector<std::string>>> cases = {
+        {{1, 1, 5, 4}, {"......", ".oooo.", ".oiio.", ".oooo.", "......"}},
+        {{1, 1, 3, 4}, {"......", ".oo...", ".oo...", ".oo...", "......"}},
+        {{1, 2, 6, 3}, {"......", "......", ".ooooo", "......", "......"}},
+        {{-1, -1, 7, 6}, {"iiiiii", "iiiiii", "iiiiii", "iiiiii", "iiiiii"}},
+        {{0, -1, 6, 2}, {"oiiiio", "oooooo", "......", "......", "......"}},
+        {{4, 4, 2, 2}, {"......", "......", "......", "......", "......"}},
+    };
+    for (const auto& [box, rows] : cases) {
+        std::vector<std::string> parts;
+        for (int y = 0; y < 5; ++y) {
+            std::string row;
+            for (int x = 0; x < 6; ++x)
+                row += ".oi"[static_cast<int>(reference::rectanglePartAt(box, x, y))];
+            parts.push_back(row);
+        }
+        EXPECT_EQ(parts, rows) << Describe(box);
+    }
+}
+
+TEST(Fill, ExclusiveOrRectangleTwiceRestoresTheSurface) {
+    // Each rectangle alone, drawn and drawn again, and then all of them over each other and
+    // erased in the opposite order; each drawing reports what it touched.
+    const Image before = Pattern(40, 30);
+    auto bitmap = MakeSurface(before);
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Pen = {pmXor, 0xA5F00F};
+    canvas.Brush.Color = 0x3366CC;
+    const auto draw = [&canvas](const TRect& box) {
+        canvas.Rectangle(box.Left, box.Top, box.Right, box.Bottom);
+        const TRect visible = Rect(std::max(box.Left, 0), std::max(box.Top, 0),
+                                   std::min(box.Right, 40), std::min(box.Bottom, 30));
+        EXPECT_EQ(canvas.TakeChangedRect(), visible.IsEmpty() ? TRect{} : visible)
+            << Describe(box);
+    };
+    for (const TRect& box : kBoxes) {
+        draw(box);
+        draw(box);
+        EXPECT_TRUE(Same(Read(*bitmap), before)) << Describe(box);
+    }
+    for (const TRect& box : kBoxes) draw(box);
+    EXPECT_FALSE(Same(Read(*bitmap), before));
+    for (auto box = kBoxes.rbegin(); box != kBoxes.rend(); ++box) draw(*box);
+    EXPECT_TRUE(Same(Read(*bitmap), before));
 }
 
 TEST(Fill, WhiteRectangleOverTheWholeSurfaceMakesItWhite) {
@@ -754,6 +838,58 @@ TEST(Changes, ManyScatteredChangesStayWithinTheLimitAndCoverEveryChangedPixel) {
     }
 }
 
+// One of eight 3 x 3 boxes far apart, in two rows of four.
+TRect FarBox(int i) {
+    const int left = 5 + 20 * (i % 4), top = 5 + 30 * (i / 4);
+    return Rect(left, top, left + 3, top + 3);
+}
+
+// A 3 x 3 box one pixel to the right of another, so that the two are the cheapest to merge.
+TRect BesideBox(const TRect& box) {
+    return Rect(box.Right + 1, box.Top, box.Right + 4, box.Bottom);
+}
+
+TEST(Changes, BeyondTheLimitTheCheapestMergeLosesNoRectangle) {
+    // Eight boxes far apart fill the list in drawing order, and a ninth goes one pixel beside
+    // one of them: the first, one in the middle, or the last, the ninth's neighbour in the
+    // list. Or two of the eight lie that close and the ninth far from all. The cheapest merge
+    // is that pair; every other box must come out as it went in.
+    struct Case {
+        const char* name;
+        int pairedWith;  // the box the ninth is merged with, or -1 for two of the eight
+    };
+    const std::vector<Case> cases = {
+        {"the ninth with the first", 0},
+        {"the ninth with a middle one", 3},
+        {"the ninth with another middle one", 5},
+        {"the ninth with the last", 7},
+        {"two of the first eight", -1},
+    };
+    for (const Case& test : cases) {
+        std::vector<TRect> boxes;
+        for (int i = 0; i < 8; ++i) boxes.push_back(FarBox(i));
+        if (test.pairedWith >= 0) {
+            boxes.push_back(BesideBox(boxes[static_cast<std::size_t>(test.pairedWith)]));
+        } else {
+            boxes[5] = BesideBox(boxes[2]);
+            boxes.push_back(Rect(60, 40, 63, 43));
+        }
+        auto bitmap = MakeSurface(Uniform(90, 70, kBlackColor));
+        bitmap->Canvas().Brush.Color = kWhite;
+        for (const TRect& box : boxes) bitmap->Canvas().FillRect(box);
+        const std::vector<TRect> rects = bitmap->Canvas().TakeChangedRects();
+        EXPECT_TRUE(CoverExactlyTheChanges(rects, Uniform(90, 70, kBlackColor), Read(*bitmap)))
+            << test.name;
+        const auto first = static_cast<std::size_t>(test.pairedWith >= 0 ? test.pairedWith : 2);
+        const std::size_t second = test.pairedWith >= 0 ? 8 : 5;
+        std::vector<TRect> expected = {Rect(boxes[first].Left, boxes[first].Top,
+                                            boxes[second].Right, boxes[second].Bottom)};
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (i != first && i != second) expected.push_back(boxes[i]);
+        EXPECT_EQ(Sorted(rects), Sorted(expected)) << test.name;
+    }
+}
+
 TEST(Changes, TheBoundingRectangleIsTakenWithTheRectangles) {
     auto bitmap = MakeSurface(Uniform(40, 30, kBlackColor));
     TCanvas& canvas = bitmap->Canvas();
@@ -787,8 +923,8 @@ TEST(Line, CopyModeColoursTheSamePixelsAsExclusiveOr) {
         bitmap->Canvas().MoveTo(line.from.X, line.from.Y);
         bitmap->Canvas().LineTo(line.to.X, line.to.Y);
         Image expected = before;
-        for (const TPoint& p : ReferenceLine(line.from, line.to, 60, 40))
-            expected.at(p.X, p.Y) = 0x0A0B0C;
+        for (const Point& p : ReferenceLine(line.from, line.to, 60, 40))
+            expected.at(static_cast<int>(p.x), static_cast<int>(p.y)) = 0x0A0B0C;
         ASSERT_TRUE(Same(Read(*bitmap), expected))
             << "(" << line.from.X << "," << line.from.Y << ")->(" << line.to.X << "," << line.to.Y
             << ")";

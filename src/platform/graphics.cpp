@@ -15,6 +15,7 @@ namespace platform {
 using raster::ApplyToRun;
 using raster::CopyOp;
 using raster::DrawLine;
+using raster::ModeOp;
 using raster::PenOp;
 using raster::RasterOp;
 
@@ -170,9 +171,10 @@ void TCanvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom
         const Box part = ClipToSurface(edge, width, height);
         if (!part.IsEmpty()) ApplyToBox(bitmap_, part, pen);
     }
+    // The inside takes the pen's mode as well, as on Windows; only FillRect ignores the mode.
     const Box inside =
         ClipToSurface({whole.left + 1, whole.top + 1, lastColumn, lastRow}, width, height);
-    if (!inside.IsEmpty()) ApplyToBox(bitmap_, inside, CopyOp(Brush.Color));
+    if (!inside.IsEmpty()) ApplyToBox(bitmap_, inside, ModeOp(Pen.Mode, Brush.Color));
     noteChanged(ToRect(visible));
 }
 

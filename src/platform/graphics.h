@@ -99,10 +99,12 @@ public:
     // A rectangle with Right <= Left or Bottom <= Top paints nothing.
     void FillRect(const TRect& rect);
 
-    // Outlines columns left and right - 1 and rows top and bottom - 1 with the pen, in its mode,
-    // and fills the inside with the brush; each pixel is touched once, also where the rectangle
-    // is only one or two pixels wide or high. An empty rectangle (right <= left or
-    // bottom <= top) draws nothing. Like the Windows call, it leaves the current point alone.
+    // Outlines columns left and right - 1 and rows top and bottom - 1 with the pen and fills the
+    // inside with the brush, both in the pen's mode, as the Windows call does: in exclusive-or
+    // mode the outline is flipped by the pen colour and the inside by the brush colour. Each
+    // pixel is touched once, also where the rectangle is only one or two pixels wide or high
+    // and has no inside. An empty rectangle (right <= left or bottom <= top) draws nothing.
+    // Like the Windows call, it leaves the current point alone.
     void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     // The colour of one pixel, or -1 where (x, y) lies outside the bitmap.

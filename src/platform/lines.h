@@ -19,10 +19,13 @@ struct RasterOp {
 
 inline constexpr RasterOp CopyOp(TGraphicsColor color) { return {0u, PixelFromColor(color)}; }
 
-inline constexpr RasterOp PenOp(const TPen& pen) {
-    if (pen.Mode == pmXor) return {~0u, PixelFromColor(pen.Color) & kColourBits};
-    return CopyOp(pen.Color);
+// A colour put down in a pen mode: the pen's own, or the brush's inside a Rectangle.
+inline constexpr RasterOp ModeOp(TPenMode mode, TGraphicsColor color) {
+    if (mode == pmXor) return {~0u, PixelFromColor(color) & kColourBits};
+    return CopyOp(color);
 }
+
+inline constexpr RasterOp PenOp(const TPen& pen) { return ModeOp(pen.Mode, pen.Color); }
 
 inline void ApplyToRun(TPixel* first, TPixel* last, RasterOp op) {
     if (op.keep == 0) {

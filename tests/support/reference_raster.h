@@ -1,11 +1,15 @@
 // Slow, independent pictures of what the drawing commands must leave on the surface: pixels set
-// one at a time, lines from the closed rounding formula of the Windows line rule, and outlines
-// laid pixel by pixel. Expected surfaces are built from these and never by the canvas's own
-// LineTo, FillRect or Rectangle, so that a fault in the canvas cannot hide in its own picture.
+// one at a time, lines from the closed rounding formula of the Windows line rule, and rectangles
+// and outlines laid pixel by pixel. Expected surfaces are built from these and never by the
+// canvas's own LineTo, FillRect or Rectangle, so that a fault in the canvas cannot hide in its
+// own picture. The core tests, the window tests, the end-to-end pictures and the canvas fuzzer
+// all draw their expectations with this one reference; it rounds every pixel on its own where
+// the canvas steps an error term, and shares none of its arithmetic.
 #pragma once
 
 #include "platform/graphics.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -61,39 +65,83 @@ inline void paintRows(TBitmap& bitmap, int64_t top, int64_t bottom, TGraphicsCol
         for (int64_t x = 0; x < bitmap.Width(); ++x) setPixel(bitmap, x, y, colour);
 }
 
-inline int64_t floorDiv(int64_t numerator, int64_t positiveDenominator) {
-    int64_t quotient = numerator / positiveDenominator;
-    if (numerator % positiveDenominator != 0 && numerator < 0) --quotient;
-    return quotient;
+// The minor coordinate at step j of a line between 32-bit points, of major length n > 0, whose
+// minor coordinate runs from minorStart by minorDelta (|minorDelta| <= n): minorStart +
+// j·minorDelta / n rounded to nearest, an exact half going to the smaller value, which is the
+// closed formula floor((2·minorStart·n + 2·j·minorDelta + n − 1) / (2·n)). The fraction is
+// split into the whole and the remainder of j·|minorDelta| / n, which stays below 2^64, so the
+// rounding is exact in plain 64-bit arithmetic on every target.
+inline int64_t lineMinorAt(int64_t minorStart, int64_t minorDelta, int64_t n, int64_t j) {
+    const auto magnitude = static_cast<uint64_t>(minorDelta < 0 ? -minorDelta : minorDelta);
+    const auto length = static_cast<uint64_t>(n);
+    const uint64_t product = static_cast<uint64_t>(j) * magnitude;
+    const auto whole = static_cast<int64_t>(product / length);
+    const uint64_t twiceRemainder = 2 * (product % length);
+    // An exact half stays at the whole offset when the minor coordinate counts up and goes one
+    // past it when it counts down: to the smaller value either way.
+    if (minorDelta >= 0) return minorStart + whole + (twiceRemainder > length ? 1 : 0);
+    return minorStart - whole - (twiceRemainder >= length ? 1 : 0);
 }
 
-// The pixels that MoveTo(from) LineTo(to) colours, unclipped, in drawing order: one per major
-// coordinate from the start pixel up to but not including the end pixel, the minor coordinate
-// rounded to nearest with an exact half going to the smaller value. Lines of up to 2^30 pixels
-// between any 32-bit points, so that every product below fits 64 bits.
-inline std::vector<Point> linePixels(Point from, Point to) {
+// Columns left to right - 1 of rows top to bottom - 1.
+struct Box {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+};
+
+// The pixels that MoveTo(from) LineTo(to) colours within the box, in drawing order: one per
+// major coordinate from the start pixel up to but not including the end pixel. Only the steps
+// whose major coordinate lies in the box are visited, so a line between any two 32-bit points
+// costs what the box shows of it.
+inline std::vector<Point> linePixelsWithin(Point from, Point to, const Box& box) {
     const int64_t dx = to.x - from.x;
     const int64_t dy = to.y - from.y;
-    const int64_t adx = dx < 0 ? -dx : dx;
-    const int64_t ady = dy < 0 ? -dy : dy;
-    const bool xMajor = adx > ady;
-    const int64_t n = xMajor ? adx : ady;
-    if (n > (int64_t{1} << 30)) throw std::invalid_argument("reference line too long");
+    const bool xMajor = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy);
+    const int64_t majorDelta = xMajor ? dx : dy;
+    const int64_t minorDelta = xMajor ? dy : dx;
+    const int64_t n = majorDelta < 0 ? -majorDelta : majorDelta;
     const int64_t majorStart = xMajor ? from.x : from.y;
     const int64_t minorStart = xMajor ? from.y : from.x;
-    const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
-    const int64_t minorDelta = xMajor ? dy : dx;
+    const int64_t low = xMajor ? box.left : box.top;
+    const int64_t high = xMajor ? box.right : box.bottom;
+    const int64_t minorLow = xMajor ? box.top : box.left;
+    const int64_t minorHigh = xMajor ? box.bottom : box.right;
+    // The steps j whose major coordinate majorStart ± j lies in low .. high - 1.
+    const int64_t firstStep = std::max<int64_t>(
+        0, majorDelta < 0 ? majorStart - (high - 1) : low - majorStart);
+    const int64_t lastStep =
+        std::min<int64_t>(n - 1, majorDelta < 0 ? majorStart - low : high - 1 - majorStart);
     std::vector<Point> pixels;
-    for (int64_t j = 0; j < n; ++j) {
-        const int64_t major = majorStart + j * majorStep;
-        const int64_t minor = floorDiv(2 * minorStart * n + 2 * j * minorDelta + n - 1, 2 * n);
+    for (int64_t j = firstStep; j <= lastStep; ++j) {
+        const int64_t major = majorDelta < 0 ? majorStart - j : majorStart + j;
+        const int64_t minor = lineMinorAt(minorStart, minorDelta, n, j);
+        if (minor < minorLow || minor >= minorHigh) continue;
         pixels.push_back(xMajor ? Point{major, minor} : Point{minor, major});
     }
     return pixels;
 }
 
+// The pixels of the line that lie on a width x height surface, in drawing order.
+inline std::vector<Point> linePixelsOn(Point from, Point to, int64_t width, int64_t height) {
+    return linePixelsWithin(from, to, {0, 0, width, height});
+}
+
+// Every pixel of a line of up to 2^30 pixels, in drawing order: each lies within the box of
+// its two ends.
+inline std::vector<Point> linePixels(Point from, Point to) {
+    const int64_t n = std::max(from.x > to.x ? from.x - to.x : to.x - from.x,
+                               from.y > to.y ? from.y - to.y : to.y - from.y);
+    if (n > (int64_t{1} << 30)) throw std::invalid_argument("reference line too long");
+    return linePixelsWithin(from, to,
+                            {std::min(from.x, to.x), std::min(from.y, to.y),
+                             std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1});
+}
+
 inline void xorLine(TBitmap& bitmap, Point from, Point to, TGraphicsColor pen) {
-    for (const Point& p : linePixels(from, to)) xorPixel(bitmap, p.x, p.y, pen);
+    for (const Point& p : linePixelsOn(from, to, bitmap.Width(), bitmap.Height()))
+        xorPixel(bitmap, p.x, p.y, pen);
 }
 
 // MoveTo the first point, then LineTo each of the others.
@@ -104,6 +152,38 @@ inline void xorChain(TBitmap& bitmap, std::initializer_list<Point> points, TGrap
         previous = &p;
     }
 }
+
+// ---- Rectangles ---------------------------------------------------------------------------
+
+enum class RectanglePart { none, outline, inside };
+
+// Where a pixel lies in Rectangle(left, top, right, bottom): on the outline (columns left and
+// right - 1, rows top and bottom - 1), inside it, or on neither. An empty rectangle
+// (right <= left or bottom <= top) has no pixels.
+inline RectanglePart rectanglePartAt(const platform::TRect& r, int64_t x, int64_t y) {
+    if (x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) return RectanglePart::none;
+    const bool onOutline = x == r.Left || x == int64_t{r.Right} - 1 || y == r.Top ||
+                           y == int64_t{r.Bottom} - 1;
+    return onOutline ? RectanglePart::outline : RectanglePart::inside;
+}
+
+// Rectangle drawn pixel by pixel: the outline with the pen and the inside with the brush
+// colour, both in the pen's mode.
+inline void rectangle(TBitmap& bitmap, const platform::TRect& r, const platform::TPen& pen,
+                      TGraphicsColor brush) {
+    for (int64_t y = 0; y < bitmap.Height(); ++y)
+        for (int64_t x = 0; x < bitmap.Width(); ++x) {
+            const RectanglePart part = rectanglePartAt(r, x, y);
+            if (part == RectanglePart::none) continue;
+            const TGraphicsColor colour = part == RectanglePart::outline ? pen.Color : brush;
+            if (pen.Mode == platform::pmXor)
+                xorPixel(bitmap, x, y, colour);
+            else
+                setPixel(bitmap, x, y, colour);
+        }
+}
+
+// ---- Figures ---------------------------------------------------------------------------------
 
 // The outline of the square of columns and rows centre - size to centre + size, each pixel
 // once, laid pixel by pixel rather than by lines. A square of size 0 is four lines of length
