@@ -4,6 +4,8 @@
 
 #include "platform/inifiles.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 
@@ -54,6 +56,9 @@ private slots:
     void drawingAreaSizesAtTheLimits();
     void clearWhitensTheWholeSurface();
     void focusStartsOnLinkButtonAndIsNotTakenBack();
+    void keysOnTheFocusedButton_data();
+    void keysOnTheFocusedButton();
+    void windowShowsThePackagedIcon();
     void bothClosePathsWriteTheSettingsAndEnd_data();
     void bothClosePathsWriteTheSettingsAndEnd();
     void closeDuringPumpingHandlerEndsOnlyAfterIt();
@@ -238,6 +243,50 @@ void TestWindow::focusStartsOnLinkButtonAndIsNotTakenBack() {
     WidgetOf(f)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(WidgetOf(f)));
     QVERIFY(f.Button3.Focused());
+}
+
+void TestWindow::keysOnTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << 0;
+}
+
+// Keys go where the keyboard focus is, as the user's do.
+void TestWindow::keysOnTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    int clicked = 0;
+    f.Button3.OnClick = [&] { ++clicked; };
+    f.Button3.SetFocus();
+    QTRY_VERIFY(f.Button3.Focused());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked, clicks);
+    QVERIFY(f.Button3.Focused());
+}
+
+void TestWindow::windowShowsThePackagedIcon() {
+    WindowFixture fixture;
+    const QIcon icon = WidgetOf(fixture.create(true))->windowIcon();
+    QList<QSize> expected;
+    for (int size : {16, 32, 48, 64, 128, 256}) expected << QSize(size, size);
+    QCOMPARE(icon.availableSizes(), expected);
+    for (const QSize& size : expected) {
+        const QString file =
+            QStringLiteral(QMW260_PACKAGING_DIR "/icons/hicolor/%1x%1/com.example.QMW260.png")
+                .arg(size.width());
+        const QImage packaged = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(!packaged.isNull(), qPrintable(file));
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), packaged);
+    }
 }
 
 void TestWindow::bothClosePathsWriteTheSettingsAndEnd_data() {

@@ -163,6 +163,20 @@ else:
     print("ok")
 '
 
+# Checks that the window carries the program's icon for window managers and task bars
+# (_NET_WM_ICON), each image at one of the packaged sizes.
+expect_window_icon() {
+  local sizes
+  sizes="$(timeout 10 xprop -id "$WINDOW" _NET_WM_ICON |
+    grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9 x\n' || true)"
+  [[ -n "$sizes" ]] || fail "the window has no icon (_NET_WM_ICON)"
+  local size
+  while read -r size; do
+    [[ " 16x16 32x32 48x48 64x64 128x128 256x256 " == *" ${size// /} "* ]] ||
+      fail "the window's icon has an image of ${size// /} pixels, which is not a packaged size"
+  done <<<"$sizes"
+}
+
 # Clicks with the left button at a point of the client area.
 click_at() {
   # No --sync: it waits forever when the pointer is already there, and the server handles the

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDirIterator>
+#include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -48,10 +51,28 @@ protected:
     Widget* widget_;
 };
 
-class Button final : public WidgetPeer<backend::ButtonPeer, QPushButton> {
+// A push button that Return and keypad Enter click while it has the focus, as Space does (and
+// as on Windows); Qt's own only does so in dialogs.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool modified = (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+        if (enterKey && !modified) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+class Button final : public WidgetPeer<backend::ButtonPeer, PushButton> {
 public:
     Button(QWidget* parent, std::function<void()> clicked)
-        : WidgetPeer(new QPushButton(parent)) {
+        : WidgetPeer(new PushButton(parent)) {
         QObject::connect(widget_, &QPushButton::clicked, std::move(clicked));
     }
 
@@ -159,9 +180,24 @@ private:
     backend::WindowEvents& events_;
 };
 
+// The program's icon at every size built into it, for window managers and task bars to pick
+// from.
+const QIcon& programIcon() {
+    static const QIcon icon = [] {
+        QIcon sizes;
+        QDirIterator files(QStringLiteral(":/qmw260/icon"), {QStringLiteral("*.png")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) sizes.addFile(files.next());
+        return sizes;
+    }();
+    return icon;
+}
+
 class Window final : public backend::WindowPeer, public HasWidget {
 public:
-    explicit Window(backend::WindowEvents& events) : window_(events) {}
+    explicit Window(backend::WindowEvents& events) : window_(events) {
+        window_.setWindowIcon(programIcon());
+    }
 
     QWidget* widget() const override { return const_cast<WindowWidget*>(&window_); }
 
