@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -52,6 +53,8 @@ private slots:
     void textBoxHoldsTheTenLines();
     void withoutSettingsFileDefaultsApply();
     void settingsFileSetsGeometryColoursAndArea();
+    void windowSizesBelowTheSmallestAreRaised_data();
+    void windowSizesBelowTheSmallestAreRaised();
     void drawingAreaSizesAtTheLimits_data();
     void drawingAreaSizesAtTheLimits();
     void clearWhitensTheWholeSurface();
@@ -171,6 +174,45 @@ void TestWindow::settingsFileSetsGeometryColoursAndArea() {
     QCOMPARE(f.clLine2, TGraphicsColor{7});  // "Line3" fills it; "Line2" means nothing.
     QCOMPARE(f.clLine0, TGraphicsColor{16714804});
     QCOMPARE(f.clBkg, TGraphicsColor{0});
+}
+
+void TestWindow::windowSizesBelowTheSmallestAreRaised_data() {
+    QTest::addColumn<QRect>("inFile");  // left, top, width, height
+    QTest::addColumn<QSize>("shown");
+    const int least = std::numeric_limits<int>::min();
+    QTest::newRow("zero") << QRect(20, 20, 0, 0) << QSize(120, 1);
+    QTest::newRow("negative") << QRect(20, 20, -5, -1) << QSize(120, 1);
+    QTest::newRow("least integers, off-screen")
+        << QRect(-300, 5000, least, least) << QSize(120, 1);
+    QTest::newRow("below the width only") << QRect(0, 0, 119, 300) << QSize(120, 300);
+    QTest::newRow("smallest") << QRect(100, 50, 120, 1) << QSize(120, 1);
+    QTest::newRow("ordinary") << QRect(100, 50, 600, 450) << QSize(600, 450);
+    QTest::newRow("far off-screen") << QRect(-100000, 100000, 0, 436) << QSize(120, 436);
+}
+
+// The window stays visible whatever size the file gives: too small a size becomes the smallest
+// client area, and the window's place stays as given. Closing writes back what it has.
+void TestWindow::windowSizesBelowTheSmallestAreRaised() {
+    QFETCH(QRect, inFile);
+    QFETCH(QSize, shown);
+    WindowFixture fixture;
+    fixture.writeIni("[WindowPosnAndSize]\r\nWidth=" + QByteArray::number(inFile.width()) +
+                     "\r\nHeight=" + QByteArray::number(inFile.height()) +
+                     "\r\nLeft=" + QByteArray::number(inFile.left()) +
+                     "\r\nTop=" + QByteArray::number(inFile.top()) + "\r\n");
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create(true);
+    QCOMPARE(QSize(f.Width(), f.Height()), shown);
+    QCOMPARE(WidgetOf(f)->size(), shown);
+    QCOMPARE(QPoint(f.Left(), f.Top()), inFile.topLeft());
+    clickButton(f.buQuit);
+    QCOMPARE(fixture.readIni(),
+             "[WindowPosnAndSize]\r\nWidth=" + QByteArray::number(shown.width()) +
+                 "\r\nHeight=" + QByteArray::number(shown.height()) +
+                 "\r\nLeft=" + QByteArray::number(inFile.left()) +
+                 "\r\nTop=" + QByteArray::number(inFile.top()) +
+                 "\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n");
+    QVERIFY(boxes.shown.empty());
 }
 
 void TestWindow::drawingAreaSizesAtTheLimits_data() {

@@ -9,6 +9,8 @@ QMW260_PACKAGES=(
   googletest libgtest-dev            # unit tests
   libbenchmark-dev                   # benchmarks
   xvfb xdotool x11-utils             # a display without a screen, and driving it
+  openbox                            # tests: a small window manager, for frames and title bars
+  weston qt6-wayland                 # tests: a headless Wayland compositor and Qt's plugin for it
   python3                            # sends the window close request in the window tests
   xclip                              # reads the clipboard in tests
   imagemagick                        # screenshots

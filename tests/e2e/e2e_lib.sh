@@ -57,7 +57,9 @@ e2e_end() {
   if [[ $status -ne 0 && -n "$SCRATCH" ]]; then
     show_log "program output" "$SCRATCH/program.log"
     show_log "Xvfb output" "$SCRATCH/xvfb.log"
+    show_log "window manager output" "$SCRATCH/wm.log"
   fi
+  window_manager_stop
   xvfb_stop
   if [[ -n "$SCRATCH" ]]; then
     rm -rf "$SCRATCH"
@@ -86,6 +88,11 @@ save_failure_picture() {
   if [[ -n "$window" ]] && save_window_picture "$window" "$picture" 2>/dev/null; then
     printf '%s: the window at the failure is pictured in %s\n' "$TEST_NAME" "$picture" >&2
   fi
+}
+
+# Puts a window manager on the test's display, for the tests that need a real desktop's frames.
+e2e_window_manager() {
+  window_manager_start "$SCRATCH/wm.log" || fail "the window manager did not start"
 }
 
 # Writes the given bytes (a printf format) as the settings file of the fresh directory.
