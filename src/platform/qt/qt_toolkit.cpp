@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::qt {
 namespace {
@@ -127,13 +128,26 @@ public:
     }
 
     void Invalidate(const std::vector<TRect>& changed) override {
+        const int margin = marginForDevicePixels();
         QRegion region;
         for (const TRect& r : changed)
-            region += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+            region += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)
+                          .adjusted(-margin, -margin, margin, margin);
         if (!region.isEmpty()) widget_->update(region);
     }
 
     uint64_t PaintedPixels() const override { return widget_->paintedPixels; }
+
+private:
+    // Qt takes a repaint in the widget's pixels and rounds its corner and its size to device
+    // pixels apart, so at a fractional scale (1.25, say) it can miss the last device pixel that
+    // a changed bitmap pixel covers at either edge, leaving a sliver of the old picture on the
+    // screen. One pixel more on every side covers them at any scale above 1; at whole scales
+    // the rectangles map exactly and stay as they are.
+    int marginForDevicePixels() const {
+        const qreal scale = widget_->devicePixelRatioF();
+        return scale == std::floor(scale) ? 0 : 1;
+    }
 };
 
 class Memo final : public WidgetPeer<backend::MemoPeer, QPlainTextEdit> {
