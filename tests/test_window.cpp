@@ -318,6 +318,7 @@ void TestWindow::keysOnTheFocusedButton() {
 void TestWindow::windowShowsThePackagedIcon() {
     WindowFixture fixture;
     const QIcon icon = WidgetOf(fixture.create(true))->windowIcon();
+    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;  // as icons keep it
     QList<QSize> expected;
     for (int size : {16, 32, 48, 64, 128, 256}) expected << QSize(size, size);
     QCOMPARE(icon.availableSizes(), expected);
@@ -325,9 +326,9 @@ void TestWindow::windowShowsThePackagedIcon() {
         const QString file =
             QStringLiteral(QMW260_PACKAGING_DIR "/icons/hicolor/%1x%1/com.example.QMW260.png")
                 .arg(size.width());
-        const QImage packaged = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage packaged = QImage(file).convertToFormat(kFormat);
         QVERIFY2(!packaged.isNull(), qPrintable(file));
-        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), packaged);
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(kFormat), packaged);
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A first run in a directory without a settings file: the window opens with the default
-# place, size and drawing area and the program's icon, "Quit" ends the program cleanly, and the settings file it
-# leaves holds exactly the window geometry and the background colour.
+# place, size and drawing area and with the program's icon, "Quit" ends the program cleanly,
+# and the settings file it leaves holds exactly the window geometry and the background colour.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh

@@ -19,7 +19,8 @@ readonly CASES=(
 # file it writes back.
 check_case() {
   local width="$1" height="$2" left="$3" top="$4" shown_width="$5" shown_height="$6" actual
-  write_settings "[WindowPosnAndSize]\r\nWidth=$width\r\nHeight=$height\r\nLeft=$left\r\nTop=$top\r\n"
+  local place="Left=$left\r\nTop=$top\r\n"
+  write_settings "[WindowPosnAndSize]\r\nWidth=$width\r\nHeight=$height\r\n$place"
   start_program
   actual="$(window_geometry "$WINDOW")" || fail "the window's geometry could not be read"
   [[ "${actual#* * }" == "$shown_width $shown_height" ]] ||
@@ -27,7 +28,7 @@ check_case() {
       "expected $shown_width $shown_height"
   send_close_request "$WINDOW" || fail "could not send the close request"
   expect_clean_exit
-  expect_settings "[WindowPosnAndSize]\r\nWidth=$shown_width\r\nHeight=$shown_height\r\nLeft=$left\r\nTop=$top\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n"
+  expect_settings "[WindowPosnAndSize]\r\nWidth=$shown_width\r\nHeight=$shown_height\r\n$place\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n"
 }
 
 e2e_begin "$@"
