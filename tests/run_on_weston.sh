@@ -29,5 +29,10 @@ trap finish EXIT
 trap 'exit 130' INT TERM HUP
 
 weston_start "$SCRATCH" "$SCRATCH/weston.log" || die "weston did not start"
+# Under LeakSanitizer the leaks that Qt's Wayland plugin and Mesa leave at exit are told from
+# the program's own only by the libraries on their whole call stacks (see tests/lsan.supp).
+if [[ -n "${LSAN_OPTIONS:-}" ]]; then
+  export LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 env -u DISPLAY QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$WESTON_RUNTIME_DIR" \
   WAYLAND_DISPLAY="$WESTON_SOCKET" "$@"

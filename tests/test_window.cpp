@@ -177,41 +177,43 @@ void TestWindow::settingsFileSetsGeometryColoursAndArea() {
 }
 
 void TestWindow::windowSizesBelowTheSmallestAreRaised_data() {
-    QTest::addColumn<QRect>("inFile");  // left, top, width, height
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
     QTest::addColumn<QSize>("shown");
     const int least = std::numeric_limits<int>::min();
-    QTest::newRow("zero") << QRect(20, 20, 0, 0) << QSize(120, 1);
-    QTest::newRow("negative") << QRect(20, 20, -5, -1) << QSize(120, 1);
+    QTest::newRow("zero") << QPoint(20, 20) << 0 << 0 << QSize(120, 1);
+    QTest::newRow("negative") << QPoint(20, 20) << -5 << -1 << QSize(120, 1);
     QTest::newRow("least integers, off-screen")
-        << QRect(-300, 5000, least, least) << QSize(120, 1);
-    QTest::newRow("below the width only") << QRect(0, 0, 119, 300) << QSize(120, 300);
-    QTest::newRow("smallest") << QRect(100, 50, 120, 1) << QSize(120, 1);
-    QTest::newRow("ordinary") << QRect(100, 50, 600, 450) << QSize(600, 450);
-    QTest::newRow("far off-screen") << QRect(-100000, 100000, 0, 436) << QSize(120, 436);
+        << QPoint(-300, 5000) << least << least << QSize(120, 1);
+    QTest::newRow("below the width only") << QPoint(0, 0) << 119 << 300 << QSize(120, 300);
+    QTest::newRow("smallest") << QPoint(100, 50) << 120 << 1 << QSize(120, 1);
+    QTest::newRow("ordinary") << QPoint(100, 50) << 600 << 450 << QSize(600, 450);
+    QTest::newRow("far off-screen") << QPoint(-100000, 100000) << 0 << 436 << QSize(120, 436);
 }
 
 // The window stays visible whatever size the file gives: too small a size becomes the smallest
 // client area, and the window's place stays as given. Closing writes back what it has.
 void TestWindow::windowSizesBelowTheSmallestAreRaised() {
-    QFETCH(QRect, inFile);
+    QFETCH(QPoint, place);
+    QFETCH(int, width);
+    QFETCH(int, height);
     QFETCH(QSize, shown);
     WindowFixture fixture;
-    fixture.writeIni("[WindowPosnAndSize]\r\nWidth=" + QByteArray::number(inFile.width()) +
-                     "\r\nHeight=" + QByteArray::number(inFile.height()) +
-                     "\r\nLeft=" + QByteArray::number(inFile.left()) +
-                     "\r\nTop=" + QByteArray::number(inFile.top()) + "\r\n");
+    const QByteArray placeLines = "Left=" + QByteArray::number(place.x()) +
+                                  "\r\nTop=" + QByteArray::number(place.y()) + "\r\n";
+    fixture.writeIni("[WindowPosnAndSize]\r\nWidth=" + QByteArray::number(width) +
+                     "\r\nHeight=" + QByteArray::number(height) + "\r\n" + placeLines);
     DialogRecorder boxes;
     TQMW260f1& f = fixture.create(true);
     QCOMPARE(QSize(f.Width(), f.Height()), shown);
     QCOMPARE(WidgetOf(f)->size(), shown);
-    QCOMPARE(QPoint(f.Left(), f.Top()), inFile.topLeft());
+    QCOMPARE(QPoint(f.Left(), f.Top()), place);
     clickButton(f.buQuit);
-    QCOMPARE(fixture.readIni(),
-             "[WindowPosnAndSize]\r\nWidth=" + QByteArray::number(shown.width()) +
-                 "\r\nHeight=" + QByteArray::number(shown.height()) +
-                 "\r\nLeft=" + QByteArray::number(inFile.left()) +
-                 "\r\nTop=" + QByteArray::number(inFile.top()) +
-                 "\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n");
+    QCOMPARE(fixture.readIni(), "[WindowPosnAndSize]\r\nWidth=" +
+                                    QByteArray::number(shown.width()) + "\r\nHeight=" +
+                                    QByteArray::number(shown.height()) + "\r\n" + placeLines +
+                                    "\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n");
     QVERIFY(boxes.shown.empty());
 }
 
