@@ -195,13 +195,18 @@ void TQMW260f1::Button7Click() { runAnimationWithBarsAndClearDisabled(90, 25, 3)
 void TQMW260f1::runAnimationWithBarsAndClearDisabled(Byte bSleepBetween,
                                                       Byte bHowManyTimesThroughLoop,
                                                       Byte bHowManyShowAtOnce) {
-    // An opaque fill over a live square would leave marks when the square is erased.
+    // An opaque fill over a live square would leave marks when the square is erased, and the
+    // squares of the runs this one is nested in stay on the surface until those runs go on:
+    // only the outermost run may enable the two buttons again.
     Button4.SetEnabled(false);
     Button8.SetEnabled(false);
-    // Enabled again even when the run ends in an error, so the window never stays crippled.
+    ++iAnimationsRunning;
+    // Counted down and enabled again even when the run ends in an error, so the window never
+    // stays crippled.
     struct EnableAgain {
         TQMW260f1& form;
         ~EnableAgain() {
+            if (--form.iAnimationsRunning > 0) return;
             form.Button4.SetEnabled(true);
             form.Button8.SetEnabled(true);
         }

@@ -83,6 +83,9 @@ private:
     void runAnimationWithBarsAndClearDisabled(Byte bSleepBetween, Byte bHowManyTimesThroughLoop,
                                               Byte bHowManyShowAtOnce);
     platform::TCanvas& canvas() { return Image1.Canvas(); }
+
+    // How many animation runs are going, nested ones included.
+    int32_t iAnimationsRunning = 0;
 };
 
 // The one window, from its creation to the end of the program.

@@ -159,6 +159,7 @@ private slots:
     void tooManyAtOnceWarnsAndStopsAtTheRingsEnd();
     void fastRunByClickRestoresSurfaceAndGreysBarsAndClear();
     void nestedRunsFreezeOuterSquaresUntilTheInnerEnds();
+    void nestedRunEndingInErrorKeepsBarsAndClearGreyed();
     void button1DuringRunLeavesItsLinesAndNoSquares();
     void closeDuringRunWritesAtOnceAndEndsAfterTheRun();
 };
@@ -302,6 +303,8 @@ void TestAnimation::fastRunByClickRestoresSurfaceAndGreysBarsAndClear() {
 
 // Three presses of "Button6-fast", each arriving while the run before it pauses. While an inner
 // run goes, the outer ones wait in their pump, so their squares stay exactly where they were.
+// Once an inner run has ended, "Button4" and "Clear Drawing Area" stay greyed while the outer
+// ones go on: clicks on them then change nothing.
 void TestAnimation::nestedRunsFreezeOuterSquaresUntilTheInnerEnds() {
     WindowFixture fixture;
     DialogRecorder boxes;
@@ -310,7 +313,8 @@ void TestAnimation::nestedRunsFreezeOuterSquaresUntilTheInnerEnds() {
     const auto start = copyOf(surfaceOf(f));
     struct Level {
         int depthBefore = -1, depthAfter = -1;
-        bool outerSquaresShowing = false, unchangedByInnerRun = false, enabledAfter = false;
+        bool outerSquaresShowing = false, unchangedByInnerRun = false, greyedAfter = false;
+        bool unchangedByGreyedClicks = false;
     } second, third;
     int depthInInnermost = -1;
     bool greyedInInnermost = false;
@@ -323,7 +327,10 @@ void TestAnimation::nestedRunsFreezeOuterSquaresUntilTheInnerEnds() {
         click(f.Button6);
         level.unchangedByInnerRun = surfaceOf(f) == *before;
         level.depthAfter = Application.HandlerDepth();
-        level.enabledAfter = f.Button4.Enabled() && f.Button8.Enabled();
+        level.greyedAfter = !f.Button4.Enabled() && !f.Button8.Enabled();
+        click(f.Button4);
+        click(f.Button8);
+        level.unchangedByGreyedClicks = surfaceOf(f) == *before;
     };
     QObject timers;  // ends any timer still pending when the test returns
     QTimer::singleShot(200, &timers, [&] {
@@ -347,13 +354,49 @@ void TestAnimation::nestedRunsFreezeOuterSquaresUntilTheInnerEnds() {
     for (const Level* level : {&third, &second}) {
         QVERIFY(level->outerSquaresShowing);
         QVERIFY(level->unchangedByInnerRun);
-        QVERIFY(level->enabledAfter);  // the inner handler enables them while outer runs go on
+        QVERIFY(level->greyedAfter);  // an outer run still has its squares on the surface
+        QVERIFY(level->unchangedByGreyedClicks);
     }
     QCOMPARE(third.depthAfter, 2);
     QCOMPARE(second.depthAfter, 1);
     QCOMPARE(Application.HandlerDepth(), 0);
+    QVERIFY(f.Button4.Enabled());
+    QVERIFY(f.Button8.Enabled());
     COMPARE_SURFACES(surfaceOf(f), *start);
     QVERIFY(boxes.shown.empty());
+}
+
+// A nested run that ends in an error (here: the drawing surface is gone when it starts) leaves
+// the two buttons greyed for the outer run, which goes on with its squares on the surface.
+void TestAnimation::nestedRunEndingInErrorKeepsBarsAndClearGreyed() {
+    WindowFixture fixture;
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create(true);
+    click(f.Button1);
+    const auto start = copyOf(surfaceOf(f));
+    bool innerRan = false, greyedAfterError = false, unchangedByGreyedClicks = false;
+    QObject timers;  // ends any timer still pending when the test returns
+    QTimer::singleShot(300, &timers, [&] {
+        auto surface = copyOf(surfaceOf(f));
+        const auto before = copyOf(*surface);
+        f.Image1.SetPicture(nullptr);
+        click(f.Button6);
+        f.Image1.SetPicture(std::move(surface));
+        innerRan = true;
+        greyedAfterError = !f.Button4.Enabled() && !f.Button8.Enabled();
+        click(f.Button4);
+        click(f.Button8);
+        unchangedByGreyedClicks = surfaceOf(f) == *before;
+    });
+
+    click(f.Button6);
+    QVERIFY(innerRan);
+    QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText("Object reference is Nil")});
+    QVERIFY(greyedAfterError);
+    QVERIFY(unchangedByGreyedClicks);
+    QVERIFY(f.Button4.Enabled());
+    QVERIFY(f.Button8.Enabled());
+    COMPARE_SURFACES(surfaceOf(f), *start);
 }
 
 void TestAnimation::button1DuringRunLeavesItsLinesAndNoSquares() {

@@ -5,10 +5,13 @@
 #include "platform/filestore.h"
 
 #include <QEventLoop>
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cerrno>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -34,10 +37,15 @@ private slots:
     void textBoxHoldsTheTenLines();
     void withoutSettingsFileDefaultsApply();
     void settingsFileSetsGeometryColoursAndArea();
+    void windowSizesBelowTheSmallestAreRaised_data();
+    void windowSizesBelowTheSmallestAreRaised();
     void drawingAreaSizesAtTheLimits_data();
     void drawingAreaSizesAtTheLimits();
     void clearWhitensTheWholeSurface();
     void focusStartsOnLinkButtonAndIsNotTakenBack();
+    void keysOnTheFocusedButton_data();
+    void keysOnTheFocusedButton();
+    void windowShowsThePackagedIcon();
     void bothClosePathsWriteTheSettingsAndEnd_data();
     void bothClosePathsWriteTheSettingsAndEnd();
     void closeDuringPumpingHandlerEndsOnlyAfterIt();
@@ -152,6 +160,42 @@ void TestWindow::settingsFileSetsGeometryColoursAndArea() {
     QCOMPARE(f.clBkg, TGraphicsColor{0});
 }
 
+void TestWindow::windowSizesBelowTheSmallestAreRaised_data() {
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("shown");
+    const int least = std::numeric_limits<int>::min();
+    QTest::newRow("zero") << QPoint(20, 20) << 0 << 0 << QSize(120, 1);
+    QTest::newRow("negative") << QPoint(20, 20) << -5 << -1 << QSize(120, 1);
+    QTest::newRow("least integers, off-screen")
+        << QPoint(-300, 5000) << least << least << QSize(120, 1);
+    QTest::newRow("below the width only") << QPoint(0, 0) << 119 << 300 << QSize(120, 300);
+    QTest::newRow("smallest") << QPoint(100, 50) << 120 << 1 << QSize(120, 1);
+    QTest::newRow("ordinary") << QPoint(100, 50) << 600 << 450 << QSize(600, 450);
+    QTest::newRow("far off-screen") << QPoint(-100000, 100000) << 0 << 436 << QSize(120, 436);
+}
+
+// The window stays visible whatever size the file gives: too small a size becomes the smallest
+// client area, and the window's place stays as given. Closing writes back what it has.
+void TestWindow::windowSizesBelowTheSmallestAreRaised() {
+    QFETCH(QPoint, place);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QSize, shown);
+    WindowFixture fixture;
+    fixture.writeIni(bytes(geometrySection(width, height, place.x(), place.y())));
+    DialogRecorder boxes;
+    TQMW260f1& f = fixture.create(true);
+    QCOMPARE(QSize(f.Width(), f.Height()), shown);
+    QCOMPARE(WidgetOf(f)->size(), shown);
+    QCOMPARE(QPoint(f.Left(), f.Top()), place);
+    click(f.buQuit);
+    QCOMPARE(fixture.readIni(),
+             bytes(writtenByClose(shown.width(), shown.height(), place.x(), place.y())));
+    QVERIFY(boxes.shown.empty());
+}
+
 void TestWindow::drawingAreaSizesAtTheLimits_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -222,6 +266,51 @@ void TestWindow::focusStartsOnLinkButtonAndIsNotTakenBack() {
     WidgetOf(f)->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(WidgetOf(f)));
     QVERIFY(f.Button3.Focused());
+}
+
+void TestWindow::keysOnTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << 0;
+}
+
+// Keys go where the keyboard focus is, as the user's do.
+void TestWindow::keysOnTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    int clicked = 0;
+    f.Button3.OnClick = [&] { ++clicked; };
+    f.Button3.SetFocus();
+    QTRY_VERIFY(f.Button3.Focused());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked, clicks);
+    QVERIFY(f.Button3.Focused());
+}
+
+void TestWindow::windowShowsThePackagedIcon() {
+    WindowFixture fixture;
+    const QIcon icon = WidgetOf(fixture.create(true))->windowIcon();
+    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;  // as icons keep it
+    QList<QSize> expected;
+    for (int size : {16, 32, 48, 64, 128, 256}) expected << QSize(size, size);
+    QCOMPARE(icon.availableSizes(), expected);
+    for (const QSize& size : expected) {
+        const QString file =
+            QStringLiteral(QMW260_PACKAGING_DIR "/icons/hicolor/%1x%1/com.example.QMW260.png")
+                .arg(size.width());
+        const QImage packaged = QImage(file).convertToFormat(kFormat);
+        QVERIFY2(!packaged.isNull(), qPrintable(file));
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(kFormat), packaged);
+    }
 }
 
 void TestWindow::bothClosePathsWriteTheSettingsAndEnd_data() {

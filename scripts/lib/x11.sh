@@ -4,6 +4,7 @@
 
 XVFB_PID=""
 XVFB_DISPLAY=""
+WM_PID=""
 
 # True when $DISPLAY names an X server that answers.
 x_display_usable() {
@@ -45,6 +46,33 @@ xvfb_stop() {
   if [[ -n "$XVFB_PID" ]]; then
     stop_process "$XVFB_PID"
     XVFB_PID=""
+  fi
+}
+
+# Starts a small window manager (openbox) on $DISPLAY and waits until it manages the screen,
+# which it announces on the root window (_NET_SUPPORTING_WM_CHECK). Sets WM_PID; its output
+# goes to the log file given.
+window_manager_start() {
+  local log="$1" tries
+  setsid openbox --sm-disable >"$log" 2>&1 </dev/null &
+  WM_PID=$!
+  for ((tries = 0; tries < 150; tries++)); do
+    if timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      return 0
+    fi
+    process_running "$WM_PID" || break
+    sleep 0.1
+  done
+  warn "the window manager did not start; its output:"
+  cat "$log" >&2 || true
+  window_manager_stop
+  return 1
+}
+
+window_manager_stop() {
+  if [[ -n "$WM_PID" ]]; then
+    stop_process "$WM_PID"
+    WM_PID=""
   fi
 }
 

@@ -91,8 +91,8 @@ public:
     // area's size. A minimized or maximized window reports its normal (restored) geometry.
     virtual TBounds Geometry() const = 0;
     virtual void Move(int32_t left, int32_t top) = 0;
-    // A size below the smallest the window system shows with a title bar becomes that size,
-    // so that the window can always be seen and closed.
+    // Never below the shared layer's smallest client area (TForm::kSmallestClientWidth and
+    // kSmallestClientHeight); a window system that keeps a larger minimum may apply it.
     virtual void Resize(int32_t width, int32_t height) = 0;
     // False where the window system neither places windows nor tells where they are (Wayland);
     // Geometry's Left and Top then mean nothing.

@@ -253,8 +253,13 @@ void TForm::SetTop(int32_t top) {
     window_->Move(Left(), top);
 }
 
-void TForm::SetWidth(int32_t width) { window_->Resize(width, Height()); }
-void TForm::SetHeight(int32_t height) { window_->Resize(Width(), height); }
+void TForm::SetWidth(int32_t width) {
+    window_->Resize(std::max(width, kSmallestClientWidth), Height());
+}
+
+void TForm::SetHeight(int32_t height) {
+    window_->Resize(Width(), std::max(height, kSmallestClientHeight));
+}
 
 void TForm::Show() {
     applyTabOrder();

@@ -220,8 +220,16 @@ public:
     int32_t Height() const;
     void SetLeft(int32_t left);
     void SetTop(int32_t top);
+    // A size below the smallest client area becomes that size, so that the window is always
+    // shown, with its title bar, and can be closed.
     void SetWidth(int32_t width);
     void SetHeight(int32_t height);
+
+    // The smallest client area: as wide as that of the narrowest window with a title bar on
+    // Windows at 96 dpi (136 pixels less the frame), which leaves room for a title bar's
+    // buttons, and one row high, since X cannot show a window with no area at all.
+    static constexpr int32_t kSmallestClientWidth = 120;
+    static constexpr int32_t kSmallestClientHeight = 1;
 
     void Show();
     bool Visible() const;

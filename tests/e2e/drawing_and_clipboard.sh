@@ -16,20 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 readonly MESSAGE_BOX_PATTERN='^QMW260$'
 readonly PAINT_SECONDS=10
 readonly BOX_SECONDS=10
-# The drawing area at its place in the window, with the default settings.
-readonly AREA_CROP="300x200+8+40"
-
-# The buttons as designed: left top width height, in client coordinates.
-declare -A BUTTON_RECT=(
-  [quit]="440 16 85 25"
-  [link]="440 48 115 25"
-  [shapes]="432 144 131 25"
-  [button1]="336 80 85 25"
-  [button2]="336 112 85 25"
-  [button3]="336 144 85 25"
-  [button4]="336 176 85 25"
-  [clear]="432 176 128 25"
-)
 
 # Each press must change the picture, so that its effect can be waited for. A second press of
 # a line button, and of "Do Some Shapes" after the bars covered parts of its squares, show the
@@ -42,26 +28,9 @@ EXPECTED_SURFACE="${2:-}"
 ONLINE_URL="${3:-}"
 BOX=""
 
-# Clicks the middle of a button.
-press() {
-  local left top width height
-  read -r left top width height <<<"${BUTTON_RECT[$1]}"
-  click_at $((left + width / 2)) $((top + height / 2))
-}
-
-# Writes the drawing area as the screen shows it, as a PPM picture.
-capture_area() {
-  timeout 10 import -window "$WINDOW" -crop "$AREA_CROP" +repage -depth 8 "ppm:$1" 2>/dev/null
-}
-
-# The number of pixels in which two pictures differ, or nothing when they cannot be compared.
-differing_pixels() {
-  local count
-  count="$(timeout 10 compare -metric AE "$1" "$2" null: 2>&1 >/dev/null || true)"
-  if [[ "$count" =~ ^[0-9]+$ ]]; then
-    printf '%s\n' "$count"
-  fi
-}
+# Writes the drawing area (at its place in the window with the default settings) as the screen
+# shows it, as a PPM picture.
+capture_area() { capture_box "$1" 8 40 300 200; }
 
 # Waits until the drawing area shows the expected picture; on a timeout keeps the expected and
 # the last captured picture and a map of their differences beside the test, and fails.

@@ -57,7 +57,9 @@ e2e_end() {
   if [[ $status -ne 0 && -n "$SCRATCH" ]]; then
     show_log "program output" "$SCRATCH/program.log"
     show_log "Xvfb output" "$SCRATCH/xvfb.log"
+    show_log "window manager output" "$SCRATCH/wm.log"
   fi
+  window_manager_stop
   xvfb_stop
   if [[ -n "$SCRATCH" ]]; then
     rm -rf "$SCRATCH"
@@ -86,6 +88,11 @@ save_failure_picture() {
   if [[ -n "$window" ]] && save_window_picture "$window" "$picture" 2>/dev/null; then
     printf '%s: the window at the failure is pictured in %s\n' "$TEST_NAME" "$picture" >&2
   fi
+}
+
+# Puts a window manager on the test's display, for the tests that need a real desktop's frames.
+e2e_window_manager() {
+  window_manager_start "$SCRATCH/wm.log" || fail "the window manager did not start"
 }
 
 # Writes the given bytes (a printf format) as the settings file of the fresh directory.
@@ -163,12 +170,78 @@ else:
     print("ok")
 '
 
-# Clicks with the left button at a point of the client area.
+# Checks that the window carries the program's icon for window managers and task bars
+# (_NET_WM_ICON), each image at one of the packaged sizes.
+expect_window_icon() {
+  local sizes
+  sizes="$(timeout 10 xprop -id "$WINDOW" _NET_WM_ICON |
+    grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9 x\n' || true)"
+  [[ -n "$sizes" ]] || fail "the window has no icon (_NET_WM_ICON)"
+  local size
+  while read -r size; do
+    [[ " 16x16 32x32 48x48 64x64 128x128 256x256 " == *" ${size// /} "* ]] ||
+      fail "the window's icon has an image of ${size// /} pixels, which is not a packaged size"
+  done <<<"$sizes"
+}
+
+# A length in the design's pixels as device pixels at the display scale the test set
+# (QT_SCALE_FACTOR, 1 when unset), rounded down, or up when the second argument is "up".
+device_pixels() {
+  awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" -v up="${2:-}" 'BEGIN {
+    d = n * s; r = int(d); if (up == "up" && r < d) r++; print r }'
+}
+
+# Clicks with the left button at a point of the client area, given in the design's pixels.
 click_at() {
+  local x y
+  x="$(device_pixels "$1")"
+  y="$(device_pixels "$2")"
   # No --sync: it waits forever when the pointer is already there, and the server handles the
   # move before the click anyway, as both come over one connection in order.
-  timeout 10 xdotool mousemove --window "$WINDOW" "$1" "$2" click 1 ||
+  timeout 10 xdotool mousemove --window "$WINDOW" "$x" "$y" click 1 ||
     fail "could not click at $1,$2"
+}
+
+# The buttons as designed: left top width height, in client coordinates.
+declare -A BUTTON_RECT=(
+  [quit]="440 16 85 25"
+  [link]="440 48 115 25"
+  [shapes]="432 144 131 25"
+  [button1]="336 80 85 25"
+  [button2]="336 112 85 25"
+  [button3]="336 144 85 25"
+  [button4]="336 176 85 25"
+  [fast]="336 240 85 25"
+  [clear]="432 176 128 25"
+)
+
+# Clicks the middle of a button.
+press() {
+  local left top width height
+  read -r left top width height <<<"${BUTTON_RECT[$1]}"
+  click_at $((left + width / 2)) $((top + height / 2))
+}
+
+# Writes, as a PPM picture, the device pixels that the screen shows of a box of the client
+# area given in the design's pixels (left top width height): those wholly inside it at the
+# display's scale, so none is shared with what lies around the box.
+capture_box() {
+  local file="$1" left top right bottom
+  left="$(device_pixels "$2" up)"
+  top="$(device_pixels "$3" up)"
+  right="$(device_pixels $(($2 + $4)))"
+  bottom="$(device_pixels $(($3 + $5)))"
+  timeout 10 import -window "$WINDOW" -crop "$((right - left))x$((bottom - top))+$left+$top" \
+    +repage -depth 8 "ppm:$file" 2>/dev/null
+}
+
+# The number of pixels in which two pictures differ, or nothing when they cannot be compared.
+differing_pixels() {
+  local count
+  count="$(timeout 10 compare -metric AE "$1" "$2" null: 2>&1 >/dev/null || true)"
+  if [[ "$count" =~ ^[0-9]+$ ]]; then
+    printf '%s\n' "$count"
+  fi
 }
 
 # Waits for the program to end and checks how it ended: "clean" is status 0, "failed" any other.

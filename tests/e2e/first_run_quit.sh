@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A first run in a directory without a settings file: the window opens with the default
-# place, size and drawing area, "Quit" ends the program cleanly, and the settings file it
-# leaves holds exactly the window geometry and the background colour.
+# place, size and drawing area and with the program's icon, "Quit" ends the program cleanly,
+# and the settings file it leaves holds exactly the window geometry and the background colour.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
@@ -11,6 +11,7 @@ e2e_begin "$@"
 start_program
 expect_geometry "20 20 580 436"
 expect_drawing_area 300 200
+expect_window_icon
 click_at $((440 + 42)) $((16 + 12))  # the middle of "Quit"
 expect_clean_exit
 expect_settings '[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n'

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDirIterator>
+#include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -18,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::qt {
 namespace {
@@ -48,10 +52,28 @@ protected:
     Widget* widget_;
 };
 
-class Button final : public WidgetPeer<backend::ButtonPeer, QPushButton> {
+// A push button that Return and keypad Enter click while it has the focus, as Space does (and
+// as on Windows); Qt's own only does so in dialogs.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool modified = (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+        if (enterKey && !modified) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+class Button final : public WidgetPeer<backend::ButtonPeer, PushButton> {
 public:
     Button(QWidget* parent, std::function<void()> clicked)
-        : WidgetPeer(new QPushButton(parent)) {
+        : WidgetPeer(new PushButton(parent)) {
         QObject::connect(widget_, &QPushButton::clicked, std::move(clicked));
     }
 
@@ -106,13 +128,26 @@ public:
     }
 
     void Invalidate(const std::vector<TRect>& changed) override {
+        const int margin = marginForDevicePixels();
         QRegion region;
         for (const TRect& r : changed)
-            region += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+            region += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top)
+                          .adjusted(-margin, -margin, margin, margin);
         if (!region.isEmpty()) widget_->update(region);
     }
 
     uint64_t PaintedPixels() const override { return widget_->paintedPixels; }
+
+private:
+    // Qt takes a repaint in the widget's pixels and rounds its corner and its size to device
+    // pixels apart, so at a fractional scale (1.25, say) it can miss the last device pixel that
+    // a changed bitmap pixel covers at either edge, leaving a sliver of the old picture on the
+    // screen. One pixel more on every side covers them at any scale above 1; at whole scales
+    // the rectangles map exactly and stay as they are.
+    int marginForDevicePixels() const {
+        const qreal scale = widget_->devicePixelRatioF();
+        return scale == std::floor(scale) ? 0 : 1;
+    }
 };
 
 class Memo final : public WidgetPeer<backend::MemoPeer, QPlainTextEdit> {
@@ -159,9 +194,24 @@ private:
     backend::WindowEvents& events_;
 };
 
+// The program's icon at every size built into it, for window managers and task bars to pick
+// from.
+const QIcon& programIcon() {
+    static const QIcon icon = [] {
+        QIcon sizes;
+        QDirIterator files(QStringLiteral(":/qmw260/icon"), {QStringLiteral("*.png")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) sizes.addFile(files.next());
+        return sizes;
+    }();
+    return icon;
+}
+
 class Window final : public backend::WindowPeer, public HasWidget {
 public:
-    explicit Window(backend::WindowEvents& events) : window_(events) {}
+    explicit Window(backend::WindowEvents& events) : window_(events) {
+        window_.setWindowIcon(programIcon());
+    }
 
     QWidget* widget() const override { return const_cast<WindowWidget*>(&window_); }
 
