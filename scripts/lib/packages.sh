@@ -21,7 +21,7 @@ bench           libbenchmark-dev                      # Google Benchmark
 test            googletest libgtest-dev               # unit tests
 test            xclip                                 # reads the clipboard in tests
 test            openbox                               # a small window manager, for frames and title bars
-test            weston qt6-wayland                    # a headless Wayland compositor and Qt's plugin for it
+test            weston qt6-wayland                    # a headless Wayland compositor and the Qt plugin for it
 test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
 test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)
 test            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the core for Windows, tests it in Wine
