@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ struct EscapingError {
     std::function<void()> raise;
     std::string boxText;
 };
+
+// Names the case in the test's name and messages, instead of dumping its bytes.
+void PrintTo(const EscapingError& error, std::ostream* out) { *out << error.name; }
 
 std::string withChoices(const std::string& first) {
     return first + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
