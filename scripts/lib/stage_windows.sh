@@ -1,13 +1,15 @@
 # shellcheck shell=bash
 # The Windows stage of scripts/test: cross-builds the Qt-free core, its tests and the check of
 # the Windows resources with Debian's mingw-w64 compilers, and runs them under Wine through
-# CTest (the toolchain files make Wine the cross-compiling emulator). Everything linked
-# statically, so Wine needs no DLLs of the compiler.
+# CTest (the toolchain files make wine-run, beside this file, the cross-compiling emulator).
+# Everything linked statically, so Wine needs no DLLs of the compiler.
 #
 # 64-bit: always built and run. 32-bit (i686): always built, so that the core keeps compiling
 # for 32-bit Windows; run only where Wine can run 32-bit programs, which on Debian takes the
 # i386 architecture and wine32:i386 - a change to the machine that this script does not make.
 # Sourced, not run; needs common.sh and build.sh.
+
+WINE_RUN="$QMW260_ROOT/scripts/lib/wine-run"
 
 # The Wine prefix lives beside the build directories, not in the user's home; it is made once
 # and then reused. Mono and Gecko are left out: console programs need neither, and without
@@ -18,16 +20,22 @@ windows_wine_env() {
   unset DISPLAY WAYLAND_DISPLAY
 }
 
-# Creates or updates the prefix and keeps one Wine server running for all the test programs
-# (each then starts in a tenth of a second instead of seconds).
+# Wine's own programs go through wine-run too, for the same protection against chance
+# failures to start; their output goes to the prefix's log.
+windows_wine() {
+  "$WINE_RUN" wine "$@" </dev/null >>"$WINEPREFIX.log" 2>&1
+}
+
+# Creates the prefix if there is none and keeps one Wine server running for all the test
+# programs (each then starts in a tenth of a second instead of seconds).
 windows_wine_start() {
-  local log="$WINEPREFIX.log"
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     say "setting up the Wine prefix $WINEPREFIX (once; this takes a while)"
     mkdir -p "$WINEPREFIX"
-    wine wineboot --init </dev/null >"$log" 2>&1 || {
+    : >"$WINEPREFIX.log"
+    windows_wine wineboot --init || {
       warn "Wine could not set up its prefix; its output:"
-      cat "$log" >&2
+      cat "$WINEPREFIX.log" >&2
       return 1
     }
   fi
@@ -35,10 +43,9 @@ windows_wine_start() {
   # made persistent. The new one leaves the script's output alone, so that nothing waits for
   # it to close.
   windows_wine_stop
-  wineserver -p </dev/null >>"$log" 2>&1 || return 1
-  # The first program also starts Wine's own background processes, which keep the output
-  # they were given open: they must not get CTest's pipe, or CTest waits for them.
-  wine cmd /c exit </dev/null >>"$log" 2>&1
+  wineserver -p </dev/null >>"$WINEPREFIX.log" 2>&1 || return 1
+  # The first program starts Wine's own background processes, so that the tests do not.
+  windows_wine cmd /c exit
 }
 
 windows_wine_stop() {
@@ -63,16 +70,19 @@ windows_configure_and_build() {
   build_targets "$build_dir"
 }
 
-# Runs the tests of one cross build under Wine; prints CTest's summary, and the whole of its
-# output when something failed.
+# Runs the tests of one cross build under Wine; prints CTest's summary and what wine-run said
+# of any program that it ran a second time, and all of CTest's output when something failed.
 windows_run_tests() {
   local arch="$1" build_dir="$2" log="$2.ctest.log" status=0
   say "running the $arch tests under Wine"
-  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" \
+  # Twice as many at once as there are processors: a test here is mostly Wine starting up,
+  # which waits for its server about as much as it computes.
+  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$((2 * $(nproc)))" \
     --timeout 120 </dev/null >"$log" 2>&1 || status=$?
   if [[ "$status" -ne 0 ]]; then
     cat "$log"
   else
+    grep -h 'wine-run: ' "$build_dir/Testing/Temporary/LastTest.log" | sed "s/^/$arch: /" || true
     grep -E '^[0-9]+% tests passed' "$log" | sed "s/^/$arch under Wine: /"
   fi
   return "$status"
