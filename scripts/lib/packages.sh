@@ -18,10 +18,15 @@ QMW260_PACKAGES=(
   clang-14 libclang-rt-14-dev        # libFuzzer and its sanitizer runtimes for the fuzz targets
 )
 
-# Prints the packages of the list that are not installed, one per line.
+# 32-bit Wine, for the tests of the 32-bit Windows build. It needs dpkg's i386 architecture,
+# a change to the machine that scripts/test makes only when asked to: in CI (CI=true) or with
+# QMW260_WINE32=1.
+readonly QMW260_WINE32_PACKAGE=wine32:i386
+
+# Prints those of the given packages that are not installed, one per line.
 missing_packages() {
   local pkg status
-  for pkg in "${QMW260_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
     if [[ "$status" != "install ok installed" ]]; then
       printf '%s\n' "$pkg"
@@ -29,30 +34,60 @@ missing_packages() {
   done
 }
 
-# Runs apt-get as root: directly when we are root, through sudo otherwise.
-as_root_apt_get() {
+# Runs a command as root: directly when we are root, through sudo otherwise.
+as_root() {
   if [[ "$(id -u)" -eq 0 ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    "$@"
   elif command -v sudo >/dev/null 2>&1; then
-    sudo DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    sudo "$@"
   else
     die "installing packages needs root rights, and sudo is not available"
   fi
 }
 
-# Installs whatever of the list is missing; the package index is refreshed once, and only
-# when something has to be installed.
-ensure_packages() {
-  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-    warn "no apt-get here; make sure these (Debian names) are installed: ${QMW260_PACKAGES[*]}"
-    return 0
-  fi
+as_root_apt_get() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+}
+
+have_apt() {
+  command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1
+}
+
+# Installs whatever of the given packages is missing; the package index is refreshed once,
+# and only when something has to be installed.
+install_missing() {
   local missing=()
-  mapfile -t missing < <(missing_packages)
+  mapfile -t missing < <(missing_packages "$@")
   if [[ ${#missing[@]} -eq 0 ]]; then
     return 0
   fi
   say "installing missing packages: ${missing[*]}"
   as_root_apt_get update -q
   as_root_apt_get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+ensure_packages() {
+  if ! have_apt; then
+    warn "no apt-get here; make sure these (Debian names) are installed: ${QMW260_PACKAGES[*]}"
+    return 0
+  fi
+  install_missing "${QMW260_PACKAGES[@]}"
+}
+
+wine32_wanted() {
+  [[ "${QMW260_WINE32:-}" == 1 || "${CI:-}" == true ]]
+}
+
+# Installs 32-bit Wine when it is wanted, adding the i386 architecture first.
+ensure_wine32() {
+  wine32_wanted || return 0
+  if ! have_apt; then
+    warn "no apt-get here; for the 32-bit Windows tests install Wine for 32-bit programs"
+    return 0
+  fi
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    say "adding the i386 architecture to dpkg, for 32-bit Wine"
+    as_root dpkg --add-architecture i386
+  fi
+  install_missing "$QMW260_WINE32_PACKAGE"
 }

@@ -5,9 +5,10 @@
 # Everything linked statically, so Wine needs no DLLs of the compiler.
 #
 # 64-bit: always built and run. 32-bit (i686): always built, so that the core keeps compiling
-# for 32-bit Windows; run only where Wine can run 32-bit programs, which on Debian takes the
-# i386 architecture and wine32:i386 - a change to the machine that this script does not make.
-# Sourced, not run; needs common.sh and build.sh.
+# for 32-bit Windows; run where Wine can run 32-bit programs, which on Debian takes the i386
+# architecture and wine32:i386. scripts/test installs those only in CI or when asked to
+# (ensure_wine32 in packages.sh); otherwise this stage says how to include the 32-bit tests.
+# Sourced, not run; needs common.sh, packages.sh and build.sh.
 
 WINE_RUN="$QMW260_ROOT/scripts/lib/wine-run"
 
@@ -53,11 +54,22 @@ windows_wine_stop() {
   wineserver -w 2>/dev/null || true
 }
 
-# True when Wine here can run 32-bit programs.
-wine_runs_32bit() {
-  local status
-  status="$(dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null || true)"
-  [[ "$status" == "install ok installed" ]]
+wine32_installed() {
+  [[ -z "$(missing_packages "$QMW260_WINE32_PACKAGE")" ]]
+}
+
+# True when the Wine of a cross build really runs its programs: a small program built for the
+# architecture must say how wide its pointers are. A check that a program merely ended well
+# would not do: 64-bit Wine alone starts no 32-bit program, yet ends with status 0.
+windows_wine_runs() {
+  local arch="$1" build_dir="$2" bits=64 probe="$2/wine_probe.exe" wine said
+  [[ "$arch" == i686 ]] && bits=32
+  wine="$(sed -n 's/^QMW260_WINE:FILEPATH=//p' "$build_dir/CMakeCache.txt")"
+  printf '#include <cstdio>\nint main() { std::printf("%%u-bit\\n", %s); }\n' \
+    'unsigned(sizeof(void*) * 8)' |
+    "$arch-w64-mingw32-g++-posix" -x c++ -static -o "$probe" - || return 1
+  said="$("$WINE_RUN" "${wine:-wine}" "$probe" 2>>"$WINEPREFIX.log")"
+  [[ "${said%$'\r'}" == "$bits-bit" ]]
 }
 
 windows_configure_and_build() {
@@ -88,6 +100,48 @@ windows_run_tests() {
   return "$status"
 }
 
+# Sets WINDOWS_TEST_ARCHS to the architectures whose tests are to run: 64-bit always, 32-bit
+# where 32-bit Wine is installed.
+windows_choose_test_architectures() {
+  WINDOWS_TEST_ARCHS=(x86_64)
+  if wine32_installed; then
+    WINDOWS_TEST_ARCHS+=(i686)
+  elif wine32_wanted; then
+    warn "the 32-bit tests were asked for, but 32-bit Wine ($QMW260_WINE32_PACKAGE) is missing"
+    return 1
+  else
+    say "i686: built; its tests are not run, since Wine here runs only 64-bit programs." \
+      "QMW260_WINE32=1 scripts/test runs them too: it adds the i386 architecture to dpkg" \
+      "and installs wine32:i386."
+  fi
+}
+
+# True when Wine runs the programs of every architecture to be tested.
+windows_wine_runs_all() {
+  local root="$1" arch
+  for arch in "${WINDOWS_TEST_ARCHS[@]}"; do
+    windows_wine_runs "$arch" "$root/$arch" || return 1
+  done
+}
+
+# Starts Wine and makes sure that it runs the programs to be tested. A prefix made before
+# 32-bit Wine was installed runs no 32-bit programs (and, started by the 32-bit loader, no
+# 64-bit ones either); a prefix from an earlier run that fails is made anew, once.
+windows_wine_ready() {
+  local root="$1" earlier=0
+  [[ -f "$WINEPREFIX/system.reg" ]] && earlier=1
+  windows_wine_start && windows_wine_runs_all "$root" && return 0
+  if [[ "$earlier" -eq 1 ]]; then
+    say "the Wine prefix does not run ${WINDOWS_TEST_ARCHS[*]} programs, as one made before" \
+      "32-bit Wine was installed does not; making it anew"
+    windows_wine_stop
+    rm -rf "$WINEPREFIX"
+    windows_wine_start && windows_wine_runs_all "$root" && return 0
+  fi
+  warn "Wine does not run ${WINDOWS_TEST_ARCHS[*]} programs; its log: $WINEPREFIX.log"
+  return 1
+}
+
 stage_windows() {
   local root status=0 started=$SECONDS
   root="$(qmw260_build_dir)-windows"
@@ -96,15 +150,12 @@ stage_windows() {
     windows_wine_env "$root/wine"
     trap windows_wine_stop EXIT
     windows_configure_and_build x86_64 "$root/x86_64" || exit 1
-    windows_wine_start || exit 1
-    windows_run_tests x86_64 "$root/x86_64" || status=1
     windows_configure_and_build i686 "$root/i686" || exit 1
-    if wine_runs_32bit; then
-      windows_run_tests i686 "$root/i686" || status=1
-    else
-      say "i686: built; its tests are not run, since Wine here runs only 64-bit programs" \
-        "(32-bit ones need the i386 architecture and wine32:i386)"
-    fi
+    windows_choose_test_architectures || exit 1
+    windows_wine_ready "$root" || exit 1
+    for arch in "${WINDOWS_TEST_ARCHS[@]}"; do
+      windows_run_tests "$arch" "$root/$arch" || status=1
+    done
     exit "$status"
   ) || status=$?
   say "the Windows stage took $((SECONDS - started)) s"
