@@ -24,4 +24,12 @@ if(QMW260_BUILD_TESTS)
     target_link_options(resource_check PRIVATE /MANIFEST:NO)
   endif()
   add_test(NAME windows_resources COMMAND resource_check)
+  include(${CMAKE_CURRENT_LIST_DIR}/SystemDlls.cmake)
+  qmw260_check_system_dlls_only(resource_check)
+  # The script through which the tests run under Wine, checked with a pretend Wine.
+  if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "/wine-run(;|$)")
+    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 QMW260_EMULATOR)
+    add_test(NAME wine_run
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/test_wine_run.sh ${QMW260_EMULATOR})
+  endif()
 endif()

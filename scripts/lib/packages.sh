@@ -29,6 +29,11 @@ test            clang-14 libclang-rt-14-dev           # libFuzzer and its saniti
 '
 readonly QMW260_PACKAGE_GROUPS=(run headless bench test)
 
+# 32-bit Wine, for the tests of the 32-bit Windows build. It needs dpkg's i386 architecture,
+# a change to the machine that scripts/test makes only when asked to: in CI (CI=true) or with
+# QMW260_WINE32=1.
+readonly QMW260_WINE32_PACKAGE=wine32:i386
+
 # Prints the packages of the given groups, one per line.
 packages_of_groups() {
   local wanted=" $* " groups packages group
@@ -47,7 +52,7 @@ packages_of_groups() {
   done <<<"$QMW260_PACKAGE_LIST"
 }
 
-# Prints the given packages that are not installed, one per line.
+# Prints those of the given packages that are not installed, one per line.
 missing_packages() {
   local pkg status
   for pkg in "$@"; do
@@ -58,30 +63,32 @@ missing_packages() {
   done
 }
 
-# Runs apt-get as root: directly when we are root, through sudo otherwise.
-as_root_apt_get() {
+# Runs a command as root: directly when we are root, through sudo otherwise.
+as_root() {
   if [[ "$(id -u)" -eq 0 ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    "$@"
   elif command -v sudo >/dev/null 2>&1; then
-    sudo DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    sudo "$@"
   else
     die "installing packages needs root rights, and sudo is not available"
   fi
 }
 
+as_root_apt_get() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+}
+
+have_apt() {
+  command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1
+}
+
 QMW260_PACKAGE_INDEX_FRESH=false
 
-# Installs whatever the given groups need and is missing; the package index is refreshed
-# once per run, and only when something has to be installed.
-ensure_packages() {
-  local wanted=() missing=()
-  mapfile -t wanted < <(packages_of_groups "$@")
-  [[ ${#wanted[@]} -gt 0 ]] || die "no packages in the groups '$*'"
-  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-    warn "no apt-get here; make sure these (Debian names) are installed: ${wanted[*]}"
-    return 0
-  fi
-  mapfile -t missing < <(missing_packages "${wanted[@]}")
+# Installs whatever of the given packages is missing; the package index is refreshed once per
+# run, and only when something has to be installed.
+install_missing() {
+  local missing=()
+  mapfile -t missing < <(missing_packages "$@")
   if [[ ${#missing[@]} -eq 0 ]]; then
     return 0
   fi
@@ -91,4 +98,36 @@ ensure_packages() {
     QMW260_PACKAGE_INDEX_FRESH=true
   fi
   as_root_apt_get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# Installs whatever the given groups need and is missing.
+ensure_packages() {
+  local wanted=()
+  mapfile -t wanted < <(packages_of_groups "$@")
+  [[ ${#wanted[@]} -gt 0 ]] || die "no packages in the groups '$*'"
+  if ! have_apt; then
+    warn "no apt-get here; make sure these (Debian names) are installed: ${wanted[*]}"
+    return 0
+  fi
+  install_missing "${wanted[@]}"
+}
+
+wine32_wanted() {
+  [[ "${QMW260_WINE32:-}" == 1 || "${CI:-}" == true ]]
+}
+
+# Installs 32-bit Wine when it is wanted, adding the i386 architecture first. A new
+# architecture needs a fresh package index.
+ensure_wine32() {
+  wine32_wanted || return 0
+  if ! have_apt; then
+    warn "no apt-get here; for the 32-bit Windows tests install Wine for 32-bit programs"
+    return 0
+  fi
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    say "adding the i386 architecture to dpkg, for 32-bit Wine"
+    as_root dpkg --add-architecture i386
+    QMW260_PACKAGE_INDEX_FRESH=false
+  fi
+  install_missing "$QMW260_WINE32_PACKAGE"
 }

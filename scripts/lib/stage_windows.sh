@@ -1,13 +1,16 @@
 # shellcheck shell=bash
 # The Windows stage of scripts/test: cross-builds the Qt-free core, its tests and the check of
 # the Windows resources with Debian's mingw-w64 compilers, and runs them under Wine through
-# CTest (the toolchain files make Wine the cross-compiling emulator). Everything linked
-# statically, so Wine needs no DLLs of the compiler.
+# CTest (the toolchain files make wine-run, beside this file, the cross-compiling emulator).
+# Everything linked statically, so Wine needs no DLLs of the compiler.
 #
 # 64-bit: always built and run. 32-bit (i686): always built, so that the core keeps compiling
-# for 32-bit Windows; run only where Wine can run 32-bit programs, which on Debian takes the
-# i386 architecture and wine32:i386 - a change to the machine that this script does not make.
-# Sourced, not run; needs common.sh and build.sh.
+# for 32-bit Windows; run where Wine can run 32-bit programs, which on Debian takes the i386
+# architecture and wine32:i386. scripts/test installs those only in CI or when asked to
+# (ensure_wine32 in packages.sh); otherwise this stage says how to include the 32-bit tests.
+# Sourced, not run; needs common.sh, packages.sh and build.sh.
+
+WINE_RUN="$QMW260_ROOT/scripts/lib/wine-run"
 
 # The Wine prefix lives beside the build directories, not in the user's home; it is made once
 # and then reused. Mono and Gecko are left out: console programs need neither, and without
@@ -18,16 +21,22 @@ windows_wine_env() {
   unset DISPLAY WAYLAND_DISPLAY
 }
 
-# Creates or updates the prefix and keeps one Wine server running for all the test programs
-# (each then starts in a tenth of a second instead of seconds).
+# Wine's own programs go through wine-run too, for the same protection against chance
+# failures to start; their output goes to the prefix's log.
+windows_wine() {
+  "$WINE_RUN" wine "$@" </dev/null >>"$WINEPREFIX.log" 2>&1
+}
+
+# Creates the prefix if there is none and keeps one Wine server running for all the test
+# programs (each then starts in a tenth of a second instead of seconds).
 windows_wine_start() {
-  local log="$WINEPREFIX.log"
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     say "setting up the Wine prefix $WINEPREFIX (once; this takes a while)"
     mkdir -p "$WINEPREFIX"
-    wine wineboot --init </dev/null >"$log" 2>&1 || {
+    : >"$WINEPREFIX.log"
+    windows_wine wineboot --init || {
       warn "Wine could not set up its prefix; its output:"
-      cat "$log" >&2
+      cat "$WINEPREFIX.log" >&2
       return 1
     }
   fi
@@ -35,10 +44,9 @@ windows_wine_start() {
   # made persistent. The new one leaves the script's output alone, so that nothing waits for
   # it to close.
   windows_wine_stop
-  wineserver -p </dev/null >>"$log" 2>&1 || return 1
-  # The first program also starts Wine's own background processes, which keep the output
-  # they were given open: they must not get CTest's pipe, or CTest waits for them.
-  wine cmd /c exit </dev/null >>"$log" 2>&1
+  wineserver -p </dev/null >>"$WINEPREFIX.log" 2>&1 || return 1
+  # The first program starts Wine's own background processes, so that the tests do not.
+  windows_wine cmd /c exit
 }
 
 windows_wine_stop() {
@@ -46,11 +54,22 @@ windows_wine_stop() {
   wineserver -w 2>/dev/null || true
 }
 
-# True when Wine here can run 32-bit programs.
-wine_runs_32bit() {
-  local status
-  status="$(dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null || true)"
-  [[ "$status" == "install ok installed" ]]
+wine32_installed() {
+  [[ -z "$(missing_packages "$QMW260_WINE32_PACKAGE")" ]]
+}
+
+# True when the Wine of a cross build really runs its programs: a small program built for the
+# architecture must say how wide its pointers are. A check that a program merely ended well
+# would not do: 64-bit Wine alone starts no 32-bit program, yet ends with status 0.
+windows_wine_runs() {
+  local arch="$1" build_dir="$2" bits=64 probe="$2/wine_probe.exe" wine said
+  [[ "$arch" == i686 ]] && bits=32
+  wine="$(sed -n 's/^QMW260_WINE:FILEPATH=//p' "$build_dir/CMakeCache.txt")"
+  printf '#include <cstdio>\nint main() { std::printf("%%u-bit\\n", %s); }\n' \
+    'unsigned(sizeof(void*) * 8)' |
+    "$arch-w64-mingw32-g++-posix" -x c++ -static -o "$probe" - || return 1
+  said="$("$WINE_RUN" "${wine:-wine}" "$probe" 2>>"$WINEPREFIX.log")"
+  [[ "${said%$'\r'}" == "$bits-bit" ]]
 }
 
 windows_configure_and_build() {
@@ -63,19 +82,64 @@ windows_configure_and_build() {
   build_targets "$build_dir"
 }
 
-# Runs the tests of one cross build under Wine; prints CTest's summary, and the whole of its
-# output when something failed.
+# Runs the tests of one cross build under Wine; prints CTest's summary and what wine-run said
+# of any program that it ran a second time, and all of CTest's output when something failed.
 windows_run_tests() {
   local arch="$1" build_dir="$2" log="$2.ctest.log" status=0
   say "running the $arch tests under Wine"
-  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" \
+  # Twice as many at once as there are processors: a test here is mostly Wine starting up,
+  # which waits for its server about as much as it computes.
+  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$((2 * $(nproc)))" \
     --timeout 120 </dev/null >"$log" 2>&1 || status=$?
   if [[ "$status" -ne 0 ]]; then
     cat "$log"
   else
+    grep -h 'wine-run: ' "$build_dir/Testing/Temporary/LastTest.log" | sed "s/^/$arch: /" || true
     grep -E '^[0-9]+% tests passed' "$log" | sed "s/^/$arch under Wine: /"
   fi
   return "$status"
+}
+
+# Sets WINDOWS_TEST_ARCHS to the architectures whose tests are to run: 64-bit always, 32-bit
+# where 32-bit Wine is installed.
+windows_choose_test_architectures() {
+  WINDOWS_TEST_ARCHS=(x86_64)
+  if wine32_installed; then
+    WINDOWS_TEST_ARCHS+=(i686)
+  elif wine32_wanted; then
+    warn "the 32-bit tests were asked for, but 32-bit Wine ($QMW260_WINE32_PACKAGE) is missing"
+    return 1
+  else
+    say "i686: built; its tests are not run, since Wine here runs only 64-bit programs." \
+      "QMW260_WINE32=1 scripts/test runs them too: it adds the i386 architecture to dpkg" \
+      "and installs wine32:i386."
+  fi
+}
+
+# True when Wine runs the programs of every architecture to be tested.
+windows_wine_runs_all() {
+  local root="$1" arch
+  for arch in "${WINDOWS_TEST_ARCHS[@]}"; do
+    windows_wine_runs "$arch" "$root/$arch" || return 1
+  done
+}
+
+# Starts Wine and makes sure that it runs the programs to be tested. A prefix made before
+# 32-bit Wine was installed runs no 32-bit programs (and, started by the 32-bit loader, no
+# 64-bit ones either); a prefix from an earlier run that fails is made anew, once.
+windows_wine_ready() {
+  local root="$1" earlier=0
+  [[ -f "$WINEPREFIX/system.reg" ]] && earlier=1
+  windows_wine_start && windows_wine_runs_all "$root" && return 0
+  if [[ "$earlier" -eq 1 ]]; then
+    say "the Wine prefix does not run ${WINDOWS_TEST_ARCHS[*]} programs, as one made before" \
+      "32-bit Wine was installed does not; making it anew"
+    windows_wine_stop
+    rm -rf "$WINEPREFIX"
+    windows_wine_start && windows_wine_runs_all "$root" && return 0
+  fi
+  warn "Wine does not run ${WINDOWS_TEST_ARCHS[*]} programs; its log: $WINEPREFIX.log"
+  return 1
 }
 
 stage_windows() {
@@ -86,15 +150,12 @@ stage_windows() {
     windows_wine_env "$root/wine"
     trap windows_wine_stop EXIT
     windows_configure_and_build x86_64 "$root/x86_64" || exit 1
-    windows_wine_start || exit 1
-    windows_run_tests x86_64 "$root/x86_64" || status=1
     windows_configure_and_build i686 "$root/i686" || exit 1
-    if wine_runs_32bit; then
-      windows_run_tests i686 "$root/i686" || status=1
-    else
-      say "i686: built; its tests are not run, since Wine here runs only 64-bit programs" \
-        "(32-bit ones need the i386 architecture and wine32:i386)"
-    fi
+    windows_choose_test_architectures || exit 1
+    windows_wine_ready "$root" || exit 1
+    for arch in "${WINDOWS_TEST_ARCHS[@]}"; do
+      windows_run_tests "$arch" "$root/$arch" || status=1
+    done
     exit "$status"
   ) || status=$?
   say "the Windows stage took $((SECONDS - started)) s"
