@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -48,10 +49,27 @@ protected:
     Widget* widget_;
 };
 
+// Return and the keypad's Enter press a focused button as Space does (a QPushButton leaves
+// them to a dialog's default button, and this window is no dialog).
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat()) click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 class Button final : public WidgetPeer<backend::ButtonPeer, QPushButton> {
 public:
     Button(QWidget* parent, std::function<void()> clicked)
-        : WidgetPeer(new QPushButton(parent)) {
+        : WidgetPeer(new PushButton(parent)) {
         QObject::connect(widget_, &QPushButton::clicked, std::move(clicked));
     }
 
