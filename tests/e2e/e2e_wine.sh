@@ -9,13 +9,20 @@
 
 LAUNCHER=()
 
+# The launcher's last word is the wine command (before it may come a wrapper of it).
 under_wine() {
-  [[ ${#LAUNCHER[@]} -gt 0 && "$(basename "${LAUNCHER[0]}")" == wine* ]]
+  [[ ${#LAUNCHER[@]} -gt 0 && "$(basename "${LAUNCHER[-1]}")" == wine* ]]
 }
 
-# The Wine prefix is made the first time, on the test's own display.
+# The Wine prefix is made the first time, on the test's own display, and made anew when it no
+# longer runs a program, as one made before 32-bit Wine was installed does not.
 wine_prefix_ready() {
-  [[ -f "$WINEPREFIX/system.reg" ]] && return 0
+  if [[ -f "$WINEPREFIX/system.reg" ]]; then
+    "${LAUNCHER[@]}" cmd /c exit >"$SCRATCH/wine-check.log" 2>&1 </dev/null && return 0
+    printf '%s: the Wine prefix %s runs no program; making it anew\n' "$TEST_NAME" "$WINEPREFIX"
+    launcher_end
+    rm -rf "$WINEPREFIX"
+  fi
   mkdir -p "$WINEPREFIX"
   "${LAUNCHER[@]}" wineboot --init >"$SCRATCH/wineboot.log" 2>&1 </dev/null ||
     { show_log "wineboot output" "$SCRATCH/wineboot.log"; return 1; }
