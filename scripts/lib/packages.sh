@@ -14,7 +14,8 @@ QMW260_PACKAGES=(
   imagemagick                        # screenshots
   fonts-dejavu-core                  # a font for Qt on bare systems
   desktop-file-utils appstream librsvg2-bin  # checks the desktop entry and metainfo; icon PNGs
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the core for Windows, tests it in Wine
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the program for Windows, tests it in Wine
+  fonts-wine                         # Wine's fonts, for the picture of the Windows build
   clang-14 libclang-rt-14-dev        # libFuzzer and its sanitizer runtimes for the fuzz targets
 )
 
