@@ -1,4 +1,4 @@
-# On Windows QMW260 is a GUI program (qt_add_executable's WIN32: no console) that carries its
+# On Windows QMW260 is a GUI program (the executable's WIN32: no console) that carries its
 # icon and its application manifest as resources. The resources are checked by a small
 # program built with them, also in a core-only cross build, where there is no QMW260.
 if(NOT WIN32)
@@ -13,6 +13,10 @@ if(TARGET QMW260)
   if(MSVC)
     # The manifest comes with the resources; a second one from the linker would clash with it.
     target_link_options(QMW260 PRIVATE /MANIFEST:NO)
+    # The program starts at main(), also as a GUI program (Qt links an entry point of its own).
+    if(QMW260_BACKEND STREQUAL "win32")
+      target_link_options(QMW260 PRIVATE /ENTRY:mainCRTStartup)
+    endif()
   endif()
 endif()
 

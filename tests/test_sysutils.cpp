@@ -1,8 +1,10 @@
-// Checked 8-bit values and arrays, the Pascal-style loop, and the random generator's scaling.
+// Checked 8-bit values and arrays, the Pascal-style loop, the random generator's scaling, and
+// the pause's use of the system's sleep.
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
 #include <vector>
@@ -128,4 +130,34 @@ TEST(Randomize, GivesANewSequenceAfterTheClockMoves) {
     Sleep(3);
     Randomize();
     EXPECT_NE(Random(std::numeric_limits<int32_t>::max()), first);
+}
+
+namespace {
+
+std::vector<std::chrono::nanoseconds>& systemSleeps() {
+    static std::vector<std::chrono::nanoseconds> sleeps;
+    return sleeps;
+}
+
+// A system sleep that returns at once, as one woken early would.
+void RecordSystemSleep(std::chrono::nanoseconds duration) { systemSleeps().push_back(duration); }
+
+}  // namespace
+
+TEST(Sleep, BlocksInTheSystemSleepAndEndsNoEarlierThanAsked) {
+    using namespace std::chrono;
+    systemSleeps().clear();
+    SetSystemSleep(RecordSystemSleep);
+    const auto start = steady_clock::now();
+    Sleep(20);
+    const auto slept = steady_clock::now() - start;
+    SetSystemSleep(nullptr);
+    ASSERT_EQ(systemSleeps().size(), 1u);
+    // The system sleep gets the pause but for the last millisecond at most, never more.
+    EXPECT_LE(systemSleeps()[0], milliseconds(20));
+    EXPECT_GT(systemSleeps()[0], milliseconds(10));
+    EXPECT_GE(slept, milliseconds(20));
+
+    Sleep(2);
+    EXPECT_EQ(systemSleeps().size(), 1u) << "null restores the standard library's sleep";
 }

@@ -24,7 +24,8 @@ test            openbox                               # a small window manager, 
 test            weston qt6-wayland                    # a headless Wayland compositor and the Qt plugin for it
 test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
 test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)
-test            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the core for Windows, tests it in Wine
+test            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the program for Windows, tests it in Wine
+test            fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
 '
 readonly QMW260_PACKAGE_GROUPS=(run headless bench test)

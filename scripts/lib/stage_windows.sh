@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# The Windows stage of scripts/test: cross-builds the Qt-free core, its tests and the check of
-# the Windows resources with Debian's mingw-w64 compilers, and runs them under Wine through
-# CTest (the toolchain files make wine-run, beside this file, the cross-compiling emulator).
+# The Windows stage of scripts/test: cross-builds QMW260.exe on the Windows API backend, the
+# core's tests and the check of the Windows resources with Debian's mingw-w64 compilers, and
+# runs them under Wine through CTest (the toolchain files make wine-run, beside this file, the
+# cross-compiling emulator), the end-to-end tests of the program included (stage_windows_e2e.sh).
 # Everything linked statically, so Wine needs no DLLs of the compiler.
 #
 # 64-bit: always built and run. 32-bit (i686): always built, so that the core keeps compiling
@@ -74,10 +75,11 @@ windows_wine_runs() {
 
 windows_configure_and_build() {
   local arch="$1" build_dir="$2"
-  say "cross-building the core and its tests for $arch Windows in $build_dir"
+  say "cross-building the program and its tests for $arch Windows in $build_dir"
   configure_build "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$QMW260_ROOT/cmake/toolchains/mingw-w64-$arch.cmake" \
-    -DQMW260_CORE_ONLY=ON -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=OFF \
+    -DQMW260_CORE_ONLY=OFF -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=OFF \
+    -DQMW260_E2E_EXPECTED_SURFACE="$(windows_e2e_expected_surface)" \
     >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log" >&2; return 1; }
   build_targets "$build_dir"
 }
@@ -149,6 +151,7 @@ stage_windows() {
   (
     windows_wine_env "$root/wine"
     trap windows_wine_stop EXIT
+    windows_e2e_build_expected_surface || exit 1
     windows_configure_and_build x86_64 "$root/x86_64" || exit 1
     windows_configure_and_build i686 "$root/i686" || exit 1
     windows_choose_test_architectures || exit 1

@@ -1,17 +1,13 @@
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
 #include <utility>
 
-#ifndef _WIN32
-#include <algorithm>
-#include <cerrno>
-#include <ctime>
 #ifdef __linux__
 #include <sys/prctl.h>
-#endif
 #endif
 
 namespace platform {
@@ -48,18 +44,12 @@ int32_t Random(int32_t n) {
     return n < 0 ? -scaled : scaled;
 }
 
-#ifdef _WIN32
-
-void Sleep(int32_t ms) {
-    if (const SleepHook& hook = sleepHook()) return hook(ms);
-    if (ms <= 0) return;
-    // An absolute deadline keeps the pause from growing by the time spent getting here.
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
-}
-
-#else
-
 namespace {
+
+SystemSleep& systemSleep() {
+    static SystemSleep sleep = nullptr;
+    return sleep;
+}
 
 #ifdef __linux__
 // The kernel may let a sleeping thread wake up to its timer slack late (50 us by default) to
@@ -76,12 +66,17 @@ void NarrowTimerSlack() {}
 #endif
 
 int64_t NowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// How late the kernel wakes this thread from a timed sleep, smoothed over the recent pauses. On a
+void BlockFor(int64_t ns) {
+    const std::chrono::nanoseconds duration(ns);
+    if (const SystemSleep sleep = systemSleep()) return sleep(duration);
+    std::this_thread::sleep_for(duration);
+}
+
+// How late the system wakes this thread from a timed sleep, smoothed over the recent pauses. On a
 // virtual machine a sleep of 10 ms lets the host give the processor away, and the wake-up comes
 // about 0.1 ms late, more than the timer slack.
 int64_t& WakeLatenessNs() {
@@ -96,21 +91,19 @@ void SleepUntil(int64_t deadlineNs) {
     constexpr int64_t kMaxMarginNs = 1000000;
     const int64_t margin = std::min(2 * WakeLatenessNs() + 20000, kMaxMarginNs);
     const int64_t wakeNs = deadlineNs - margin;
-    if (wakeNs > NowNs()) {
-        const timespec wake{static_cast<time_t>(wakeNs / 1000000000),
-                            static_cast<long>(wakeNs % 1000000000)};
-        // A signal that interrupts the sleep just sleeps on to the same moment.
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-        }
+    if (const int64_t now = NowNs(); wakeNs > now) {
+        BlockFor(wakeNs - now);
         // One wake-up held up for milliseconds (the host busy elsewhere) must not make the
         // next pauses spin that long.
-        const int64_t late = std::min(NowNs() - wakeNs, kMaxMarginNs);
+        const int64_t late = std::clamp<int64_t>(NowNs() - wakeNs, 0, kMaxMarginNs);
         WakeLatenessNs() += (late - WakeLatenessNs()) / 8;
     }
     while (NowNs() < deadlineNs) std::this_thread::yield();
 }
 
 }  // namespace
+
+void SetSystemSleep(SystemSleep sleep) { systemSleep() = sleep; }
 
 void Sleep(int32_t ms) {
     if (const SleepHook& hook = sleepHook()) return hook(ms);
@@ -119,7 +112,5 @@ void Sleep(int32_t ms) {
     // An absolute deadline keeps the pause from growing by the time spent getting here.
     SleepUntil(NowNs() + int64_t{ms} * 1000000);
 }
-
-#endif
 
 }  // namespace platform

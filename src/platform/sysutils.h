@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -69,6 +70,15 @@ void Sleep(int32_t ms);
 // real pause. For tests only; the program never sets it.
 using SleepHook = std::function<void(int32_t ms)>;
 void SetSleepHook(SleepHook hook);
+
+// How the system blocks the thread for about the given time (never much less; a little more is
+// made up for). Sleep blocks with it for most of each pause and waits out the last fraction of a
+// millisecond awake. The standard library's std::this_thread::sleep_for serves where none is
+// set; a window-system backend whose system has a finer timer than the standard library uses
+// sets its own when the application starts (the Windows backend: a high-resolution waitable
+// timer instead of the 15.6 ms system tick), and null again when it ends.
+using SystemSleep = void (*)(std::chrono::nanoseconds duration);
+void SetSystemSleep(SystemSleep sleep);
 
 // An 8-bit unsigned value whose every assignment is range-checked, like a Byte variable under
 // range checking: assigning anything outside 0..255 raises ERangeError and leaves it unchanged.

@@ -51,16 +51,16 @@ wait_for_area() {
 }
 
 # The drawing area at its place with the default settings, in the screen's device pixels.
-capture_area() { capture_box "$1" 8 40 300 200; }
+capture_area() { capture_box "$1" "$AREA_LEFT" "$AREA_TOP" "$AREA_WIDTH" "$AREA_HEIGHT"; }
 
 # Presses "Button6-fast" twice, the second time during the first run, and then "Button4" and
 # "Clear Drawing Area" by turns while the outer run must still be going.
 nested_runs_with_greyed_presses() {
   local start
   start="$(now_ms)"
-  press fast
+  press button6
   while (($(now_ms) - start < NESTED_START_MS)); do sleep 0.05; done
-  press fast
+  press button6
   while (($(now_ms) - start < PRESSING_MS)); do
     press button4
     press clear
@@ -75,7 +75,7 @@ fi
 start_program
 wait_for_area white "the start" "$PAINT_SECONDS"
 
-press fast
+press button6
 wait_for_area drawn "pressing \"Button6-fast\"" "$PAINT_SECONDS"
 wait_for_area white "a fast run" "$RUN_SECONDS"
 

@@ -12,9 +12,9 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+# shellcheck source=e2e_surface.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
-readonly MESSAGE_BOX_PATTERN='^QMW260$'
-readonly PAINT_SECONDS=10
 readonly BOX_SECONDS=10
 
 # Each press must change the picture, so that its effect can be waited for. A second press of
@@ -24,51 +24,8 @@ readonly BOX_SECONDS=10
 readonly PRESSES=(button1 button2 shapes button4 button1 button3 shapes clear
   button3 button2 button2)
 
-EXPECTED_SURFACE="${2:-}"
 ONLINE_URL="${3:-}"
 BOX=""
-
-# Writes the drawing area (at its place in the window with the default settings) as the screen
-# shows it, as a PPM picture.
-capture_area() { capture_box "$1" 8 40 300 200; }
-
-# Waits until the drawing area shows the expected picture; on a timeout keeps the expected and
-# the last captured picture and a map of their differences beside the test, and fails.
-expect_area() {
-  local expected="$1" what="$2" actual="$SCRATCH/actual.ppm" deadline=$((SECONDS + PAINT_SECONDS))
-  local differing=""
-  while ((SECONDS < deadline)); do
-    if capture_area "$actual"; then
-      differing="$(differing_pixels "$expected" "$actual")"
-      [[ "$differing" == 0 ]] && return 0
-    fi
-    sleep 0.2
-  done
-  keep_pictures "$expected" "$actual"
-  fail "after $what the drawing area does not show the expected picture within $PAINT_SECONDS s" \
-    "(${differing:-no comparable picture}${differing:+ pixels differ})"
-}
-
-keep_pictures() {
-  local stem="$RESULT_DIR/$TEST_NAME"
-  timeout 10 convert "$1" "$stem-expected.png" || true
-  if [[ -s "$2" ]]; then
-    timeout 10 convert "$2" "$stem-actual.png" || true
-    timeout 10 compare "$1" "$2" "$stem-diff.png" 2>/dev/null || true
-  fi
-  printf '%s: the expected and the shown drawing area and their differences are in %s\n' \
-    "$TEST_NAME" "$stem-{expected,actual,diff}.png" >&2
-}
-
-remove_old_pictures() {
-  rm -f "$RESULT_DIR/$TEST_NAME"-{expected,actual,diff}.png
-}
-
-expected_picture() {
-  local file="$1"
-  shift
-  "$EXPECTED_SURFACE" -o "$file" "$@" || fail "could not make the expected picture for: $*"
-}
 
 draw_and_compare() {
   local pressed=() step=0 previous="$SCRATCH/expected-0.ppm" expected button
@@ -121,12 +78,12 @@ expect_url_on_clipboard() {
 
 # The box is the only window titled like the application, so one must not be there before.
 expect_no_message_box() {
-  [[ -z "$(find_window "$MESSAGE_BOX_PATTERN")" ]] ||
+  [[ -z "$(find_window "$BOX_PATTERN")" ]] ||
     fail "a window titled \"QMW260\" is shown before \"Prep Paste URL\" was pressed"
 }
 
 wait_for_message_box() {
-  BOX="$(wait_for_window "$PROGRAM_PID" "$MESSAGE_BOX_PATTERN" "$BOX_SECONDS")" ||
+  BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$BOX_SECONDS")" ||
     fail "no message box titled \"QMW260\" appeared within $BOX_SECONDS s$(ended_note)"
 }
 
@@ -137,18 +94,15 @@ dismiss_message_box() {
     fail "could not press Return in the message box"
   local deadline=$((SECONDS + BOX_SECONDS))
   while ((SECONDS < deadline)); do
-    [[ -z "$(find_window "$MESSAGE_BOX_PATTERN")" ]] && return 0
+    [[ -z "$(find_window "$BOX_PATTERN")" ]] && return 0
     sleep 0.2
   done
   fail "the message box is still shown $BOX_SECONDS s after Return was pressed in it"
 }
 
-[[ -x "$EXPECTED_SURFACE" ]] || fail "usage: $0 PATH-OF-QMW260 PATH-OF-e2e_expected_surface URL"
-[[ -n "$ONLINE_URL" ]] || fail "usage: $0 PATH-OF-QMW260 PATH-OF-e2e_expected_surface URL"
-EXPECTED_SURFACE="$(cd "$(dirname "$EXPECTED_SURFACE")" && pwd)/$(basename "$EXPECTED_SURFACE")"
-
 e2e_begin "${1:-}"
-remove_old_pictures
+[[ -n "$ONLINE_URL" ]] || fail "usage: $0 PATH-OF-QMW260 PATH-OF-e2e_expected_surface URL"
+surface_begin "${2:-}"
 start_program
 draw_and_compare
 expect_no_message_box

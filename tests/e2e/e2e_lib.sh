@@ -3,6 +3,10 @@
 # Shared by the end-to-end tests: each test runs QMW260 on its own Xvfb server in a fresh
 # directory, drives it like a user and looks at what it leaves behind. Sourced, not run.
 #
+# The same tests drive the Linux program and the Windows one: when QMW260_E2E_LAUNCHER names
+# Wine, the program is started through it (see e2e_wine.sh), and only where Wine differs from a
+# desktop do the tests know of it.
+#
 # Every wait is bounded and the trap always ends the program and the server, so a test never
 # hangs and never leaves processes behind.
 
@@ -10,10 +14,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 # shellcheck source=../../scripts/lib/x11.sh
 source "$QMW260_ROOT/scripts/lib/x11.sh"
+# shellcheck source=../../scripts/lib/window_design.sh
+source "$QMW260_ROOT/scripts/lib/window_design.sh"
+# shellcheck source=e2e_wine.sh
+source "$QMW260_ROOT/tests/e2e/e2e_wine.sh"
 
-readonly CAPTION="QMW260- Demo of Lazarus Graphics. Vers 28 Oct 17b"
-readonly CAPTION_PATTERN='^QMW260- Demo of Lazarus Graphics\. Vers 28 Oct 17b$'
-readonly SETTINGS_FILE="QMW260ini.txt"
 readonly WINDOW_SECONDS=30
 readonly EXIT_SECONDS=20
 
@@ -43,6 +48,7 @@ e2e_begin() {
   export DISPLAY="$XVFB_DISPLAY"
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb
+  launcher_begin
 }
 
 e2e_end() {
@@ -54,6 +60,7 @@ e2e_end() {
     fi
     stop_process "$PROGRAM_PID"
   fi
+  launcher_end
   if [[ $status -ne 0 && -n "$SCRATCH" ]]; then
     show_log "program output" "$SCRATCH/program.log"
     show_log "Xvfb output" "$SCRATCH/xvfb.log"
@@ -90,23 +97,34 @@ save_failure_picture() {
   fi
 }
 
-# Puts a window manager on the test's display, for the tests that need a real desktop's frames.
-e2e_window_manager() {
-  window_manager_start "$SCRATCH/wm.log" || fail "the window manager did not start"
-}
-
 # Writes the given bytes (a printf format) as the settings file of the fresh directory.
 write_settings() {
   # shellcheck disable=SC2059
   printf "$1" >"$WORK_DIR/$SETTINGS_FILE"
 }
 
-# Starts the program in the fresh directory and waits for its window; sets WINDOW.
-start_program() {
-  (cd "$WORK_DIR" && exec "$PROGRAM") >"$SCRATCH/program.log" 2>&1 </dev/null &
+# Puts a window manager on the test's display, for the tests that need a real desktop's frames.
+e2e_window_manager() {
+  window_manager_start "$SCRATCH/wm.log" || fail "the window manager did not start"
+}
+
+# Starts the program in the fresh directory, through the launcher if there is one; sets
+# PROGRAM_PID.
+launch_program() {
+  (cd "$WORK_DIR" && exec "${LAUNCHER[@]}" "$PROGRAM") >"$SCRATCH/program.log" 2>&1 </dev/null &
   PROGRAM_PID=$!
+}
+
+# Waits for the main window of the program that was started; sets WINDOW.
+wait_for_main_window() {
   WINDOW="$(wait_for_window "$PROGRAM_PID" "$CAPTION_PATTERN" "$WINDOW_SECONDS")" ||
     fail "no window titled \"$CAPTION\" appeared within $WINDOW_SECONDS s$(ended_note)"
+}
+
+# Starts the program and waits for its window; sets WINDOW.
+start_program() {
+  launch_program
+  wait_for_main_window
   local title
   title="$(timeout 10 xdotool getwindowname "$WINDOW" || true)"
   [[ "$title" == "$CAPTION" ]] || fail "window title is \"$title\", expected \"$CAPTION\""
@@ -118,11 +136,15 @@ ended_note() {
   fi
 }
 
-# Checks the client area's place and size ("left top width height"). There is no window
-# manager, so the window has no frame and its place is that of its client area. The window
-# may be placed just after it appears, so this waits a little for the expected values.
+# Checks the window's place and size ("left top width height": the frame's place, the client
+# area's size) by its client area's. There is no window manager, so the window has no frame and
+# its client area is where the frame would be; but see client_offset. The window may be placed
+# just after it appears, so this waits a little for the expected values.
 expect_geometry() {
-  local expected="$1" actual="" deadline=$((SECONDS + 5))
+  local left top width height dx dy expected actual="" deadline=$((SECONDS + 5))
+  read -r left top width height <<<"$1"
+  read -r dx dy <<<"$(client_offset)"
+  expected="$((left + dx)) $((top + dy)) $width $height"
   while ((SECONDS < deadline)); do
     actual="$(window_geometry "$WINDOW" || true)"
     [[ "$actual" == "$expected" ]] && return 0
@@ -132,18 +154,19 @@ expect_geometry() {
 }
 
 # Checks that the drawing area shows as a white rectangle of the given size at its place in
-# the window (8, 40), and that the window around it is not white: the picture neither grew
-# nor shrank. Waits a little for the first paint.
+# the window, and that the window around it is not white: the picture neither grew nor shrank.
+# Waits a little for the first paint.
 expect_drawing_area() {
   local width="$1" height="$2" deadline=$((SECONDS + 5)) verdict=""
   while ((SECONDS < deadline)); do
     verdict="$(timeout 5 import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null |
-      python3 -c "$WHITE_RECTANGLE_CHECK" "$(window_geometry "$WINDOW")" 8 40 "$width" "$height" ||
-      true)"
+      python3 -c "$WHITE_RECTANGLE_CHECK" "$(window_geometry "$WINDOW")" \
+        "$AREA_LEFT" "$AREA_TOP" "$width" "$height" || true)"
     [[ "$verdict" == ok ]] && return 0
     sleep 0.2
   done
-  fail "drawing area of ${width}x${height} at 8,40 not shown: ${verdict:-no picture of the window}"
+  fail "drawing area of ${width}x${height} at $AREA_LEFT,$AREA_TOP not shown:" \
+    "${verdict:-no picture of the window}"
 }
 
 # Reads a raw RGB picture of the window from stdin; prints "ok" when the rectangle is white
@@ -202,26 +225,6 @@ click_at() {
     fail "could not click at $1,$2"
 }
 
-# The buttons as designed: left top width height, in client coordinates.
-declare -A BUTTON_RECT=(
-  [quit]="440 16 85 25"
-  [link]="440 48 115 25"
-  [shapes]="432 144 131 25"
-  [button1]="336 80 85 25"
-  [button2]="336 112 85 25"
-  [button3]="336 144 85 25"
-  [button4]="336 176 85 25"
-  [fast]="336 240 85 25"
-  [clear]="432 176 128 25"
-)
-
-# Clicks the middle of a button.
-press() {
-  local left top width height
-  read -r left top width height <<<"${BUTTON_RECT[$1]}"
-  click_at $((left + width / 2)) $((top + height / 2))
-}
-
 # Writes, as a PPM picture, the device pixels that the screen shows of a box of the client
 # area given in the design's pixels (left top width height): those wholly inside it at the
 # display's scale, so none is shared with what lies around the box.
@@ -242,6 +245,20 @@ differing_pixels() {
   if [[ "$count" =~ ^[0-9]+$ ]]; then
     printf '%s\n' "$count"
   fi
+}
+
+# Clicks the middle of a button of the design (window_design.sh).
+press() {
+  local x y
+  read -r x y <<<"$(button_centre "$1")"
+  click_at "$x" "$y"
+}
+
+# Moves the pointer where it highlights no control.
+rest_pointer() {
+  local x y
+  read -r x y <<<"$RESTING_POINT"
+  timeout 10 xdotool mousemove --window "$WINDOW" "$x" "$y" || fail "could not move the pointer"
 }
 
 # Waits for the program to end and checks how it ended: "clean" is status 0, "failed" any other.

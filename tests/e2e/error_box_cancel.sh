@@ -9,9 +9,6 @@ set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-readonly BOX_PATTERN='^QMW260$'
-readonly QUIT_BUTTON=(482 28)      # the middle of "Quit"
-readonly BUTTON1=(378 92)          # the middle of "Button1"
 BOX=""
 
 # A fresh working directory for the next start of the program.
@@ -22,8 +19,7 @@ fresh_directory() {
 
 # Starts the program and waits for an error box to appear, whatever else shows.
 start_expecting_box() {
-  (cd "$WORK_DIR" && exec "$PROGRAM") >"$SCRATCH/program.log" 2>&1 </dev/null &
-  PROGRAM_PID=$!
+  launch_program
   wait_for_box
 }
 
@@ -36,12 +32,6 @@ wait_for_box() {
 answer_box() {
   timeout 10 xdotool windowfocus --sync "$BOX" || fail "could not focus the error box"
   timeout 10 xdotool key --clearmodifiers "$@" || fail "could not type $* into the error box"
-}
-
-# Waits for the main window of a program that was started already; sets WINDOW.
-wait_for_main_window() {
-  WINDOW="$(wait_for_window "$PROGRAM_PID" "$CAPTION_PATTERN" "$WINDOW_SECONDS")" ||
-    fail "no window titled \"$CAPTION\" appeared within $WINDOW_SECONDS s$(ended_note)"
 }
 
 # The working directory holds exactly the given names.
@@ -90,10 +80,10 @@ start_expecting_box
 answer_box Escape
 wait_for_main_window
 expect_geometry "100 50 600 450"
-click_at "${BUTTON1[@]}"
+press button1
 wait_for_box
 answer_box Return
-click_at "${QUIT_BUTTON[@]}"
+press quit
 expect_clean_exit
 # shellcheck disable=SC2016
 expect_settings '[DrawingArea]\r\n; too large to draw\r\nWidth=9000\r\n\r\n[WindowPosnAndSize]\r\nLeft=100\r\nTop=50\r\nWidth=600\r\nHeight=450\r\n\r\n[Colors]\r\nPoint0=$0000FF\r\nBackGroundOfGraph=16777215\r\n'
@@ -108,7 +98,7 @@ start_expecting_box
 answer_box Return
 wait_for_main_window
 expect_geometry "512 111 574 436"
-click_at "${QUIT_BUTTON[@]}"
+press quit
 wait_for_box
 answer_box Tab space
 expect_exit failed

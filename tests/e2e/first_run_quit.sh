@@ -10,8 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 e2e_begin "$@"
 start_program
 expect_geometry "20 20 580 436"
-expect_drawing_area 300 200
+expect_drawing_area "$AREA_WIDTH" "$AREA_HEIGHT"
 expect_window_icon
-click_at $((440 + 42)) $((16 + 12))  # the middle of "Quit"
+press quit
 expect_clean_exit
 expect_settings '[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n'

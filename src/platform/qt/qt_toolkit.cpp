@@ -60,10 +60,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        const bool modified = (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
-        if (enterKey && !modified) {
-            click();
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat()) click();
             return;
         }
         QPushButton::keyPressEvent(event);

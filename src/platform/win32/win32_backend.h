@@ -1,0 +1,89 @@
+// What the files of the Windows API backend share: the one backend-data struct, the private
+// messages, and the conversions between the program's UTF-8 and the UTF-16 of every Windows
+// call. Nothing outside src/platform/win32/ includes this.
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/sysutils.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform::win32 {
+
+// The backend's private window messages.
+enum : UINT {
+    kRunTask = WM_APP + 1,  // to the task window: run the oldest posted task
+    kActivated,             // to a form: its activation has settled, tell the shared layer
+};
+
+// Everything the backend keeps beyond its windows, from Application.Initialize to the end.
+struct BackendData {
+    HINSTANCE instance = nullptr;
+    // A message-only window: the target of posted tasks and the owner of the clipboard.
+    HWND taskWindow = nullptr;
+    std::deque<std::function<void()>> tasks;
+    // Controls get identifiers of their own, for the dialog manager (see win32_controls.cpp).
+    WORD nextControlId = 0;
+    // The system's message font, for every control.
+    HFONT font = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    int runningLoops = 0;
+    bool quitRequested = false;
+    // The timer every pause waits on; see win32_sleep.cpp.
+    HANDLE sleepTimer = nullptr;
+    bool raisedTimerResolution = false;
+    // Set only while the error box is being shown, until it has been adapted.
+    HHOOK errorBoxHook = nullptr;
+
+    // Runs the task once from the event loop, when it next turns (or from a pump or a modal
+    // box's loop, whichever comes first).
+    void Post(std::function<void()> task);
+};
+
+// The one instance; valid while the toolkit lives.
+BackendData& Data();
+
+// The window classes this backend registers.
+inline constexpr wchar_t kFormClass[] = L"QMW260Form";
+inline constexpr wchar_t kImageClass[] = L"QMW260Image";
+inline constexpr wchar_t kTaskClass[] = L"QMW260Tasks";
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+std::string TextOf(HWND hwnd);
+void SetTextOf(HWND hwnd, const std::string& text);
+
+// Every peer of this backend is one window.
+class HasHandle {
+public:
+    virtual HWND Handle() const = 0;
+
+protected:
+    ~HasHandle() = default;
+};
+
+HWND HandleOf(const backend::ControlPeer& peer);
+HWND HandleOf(const backend::WindowPeer& peer);
+
+// The pieces the toolkit puts together (one file each).
+void RegisterFormClass();
+void RegisterImageClass();
+std::unique_ptr<backend::WindowPeer> MakeForm(backend::WindowEvents& events);
+// Handles the keys that move the focus or press a button in a form; false for any other message.
+bool TranslateFormKeys(MSG& msg);
+TModalResult ShowSystemBox(backend::BoxKind kind, const std::string& caption,
+                           const std::string& text, HWND owner);
+void PutTextOnClipboard(const std::string& text);
+void GiveUpClipboard();
+std::string TextOnClipboard();
+void StartHighResolutionSleep();
+void StopHighResolutionSleep();
+
+}  // namespace platform::win32
