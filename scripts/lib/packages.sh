@@ -9,7 +9,8 @@
 #   bench     the benchmarks (scripts/bench, with run)
 #   test      the rest of what the whole test suite calls (scripts/test installs every group)
 # Each line names the groups that need its packages (comma-separated), then the packages.
-readonly QMW260_PACKAGE_LIST='
+# A here-document, so that a comment may hold any character.
+QMW260_PACKAGE_LIST="$(cat <<'LIST'
 run             cmake ninja-build g++ pkg-config      # build tools
 run             qt6-base-dev libgl-dev                # Qt 6 Widgets; its CMake files look for OpenGL
 run             fonts-dejavu-core                     # a font for Qt on bare systems
@@ -27,7 +28,9 @@ test            librsvg2-bin                          # renders the icon PNGs (p
 test            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the program for Windows, tests it in Wine
 test            fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
-'
+LIST
+)"
+readonly QMW260_PACKAGE_LIST
 readonly QMW260_PACKAGE_GROUPS=(run headless bench test)
 
 # 32-bit Wine, for the tests of the 32-bit Windows build. It needs dpkg's i386 architecture,
