@@ -5,6 +5,7 @@
 
 readonly PAINT_SECONDS=10
 # The drawing area at its place in the window, with the default settings.
+# shellcheck disable=SC2153  # from window_design.sh
 readonly AREA_CROP="${AREA_WIDTH}x${AREA_HEIGHT}+${AREA_LEFT}+${AREA_TOP}"
 
 EXPECTED_SURFACE=""
