@@ -4,10 +4,13 @@
 The canvas and window figures come from the JSON files that the Google Benchmark programs
 wrote; each figure's reference was measured in the same run. The start-up probes run here, in
 turns so that a slow patch of the machine hits each alike, each run in a fresh empty working
-directory on Qt's offscreen platform; their medians are compared.
+directory on Qt's offscreen platform; their medians are compared. Given the Windows probes and
+the command that runs them (Wine, on a display the caller provides), the Windows build's fast
+run and start-up are measured the same way.
 """
 
 import argparse
+import functools
 import json
 import os
 import platform
@@ -58,18 +61,34 @@ def run_probe(program):
     return (int(values["first_paint_monotonic_ns"]) - start) / 1e6, int(values["max_rss_kb"])
 
 
-def probe_medians(programs, runs):
-    """The median time and peak memory of each program, run in turn, each turn in a new order."""
+def run_windows_probe(launcher, program):
+    """Milliseconds from just before the start until the probe says its window is painted.
+
+    A Windows program has no clock of ours, so the moment its line arrives is taken here."""
+    with tempfile.TemporaryDirectory(prefix="qmw260-probe-") as empty_dir:
+        start = time.monotonic_ns()
+        with subprocess.Popen(launcher + [program], cwd=empty_dir, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True) as probe:
+            painted = next((time.monotonic_ns() for line in probe.stdout
+                            if line.strip() == "first_paint"), None)
+            probe.wait(timeout=60)
+    if painted is None:
+        sys.exit(f"report.py: {program} ended ({probe.returncode}) without painting its window")
+    return ((painted - start) / 1e6,)
+
+
+def probe_medians(programs, runs, run=run_probe):
+    """The medians of what each program's runs measure (time, and peak memory where the probe
+    tells it), the programs run in turn, each turn in a new order."""
     programs = [os.path.abspath(p) for p in programs]
     for program in programs:  # warm the page cache, so that no first run is the odd one out
-        run_probe(program)
+        run(program)
     results = {p: [] for p in programs}
     for i in range(runs):
         shift = i % len(programs)
         for program in programs[shift:] + programs[:shift]:
-            results[program].append(run_probe(program))
-    return [(statistics.median(t for t, _ in results[p]),
-             statistics.median(m for _, m in results[p])) for p in programs]
+            results[program].append(run(program))
+    return [tuple(statistics.median(values) for values in zip(*results[p])) for p in programs]
 
 
 def machine():
@@ -157,6 +176,38 @@ def startup_rows(ours, bare, controls, runs):
     ]
 
 
+def windows_fast_runs(launcher, program):
+    """The lengths of the fast runs the Windows probe makes, in milliseconds."""
+    with tempfile.TemporaryDirectory(prefix="qmw260-probe-") as empty_dir:
+        done = subprocess.run(launcher + [os.path.abspath(program)], cwd=empty_dir,
+                              capture_output=True, text=True, timeout=300, check=False)
+    runs = [float(line.split()[1]) for line in done.stdout.splitlines()
+            if line.startswith("fast_run_ms ")]
+    if done.returncode != 0 or not runs:
+        sys.exit(f"report.py: {program} failed ({done.returncode}): {done.stderr.strip()}")
+    return runs
+
+
+def windows_rows(args):
+    launcher = args.windows_launcher.split()
+    runs = windows_fast_runs(launcher, args.windows_fast_run_probe)
+    fast = statistics.median(runs)
+    (time_ours,), (time_bare,), (time_controls,) = probe_medians(
+        [args.windows_startup_probe, args.windows_bare_probe, args.windows_controls_probe],
+        args.runs, run=functools.partial(run_windows_probe, launcher))
+    return [
+        row(f"Windows build under Wine: fast animation run at 300 × 200 (median of {len(runs)})",
+            f"{fast:.0f} ms", f"{FAST_RUN_FLOOR_MS:.0f} ms", f"{fast / FAST_RUN_FLOOR_MS:.3f} ×",
+            "≤ 1.02 ×", fast <= 1.02 * FAST_RUN_FLOOR_MS),
+        row("Windows build under Wine: start-up to first painted frame against a bare Win32 "
+            f"window (median of {args.runs})", f"{time_ours:.1f} ms", f"{time_bare:.1f} ms",
+            f"{time_ours / time_bare:.3f} ×", "≤ 1.10 ×", time_ours <= 1.10 * time_bare),
+        comparison_row("Windows build under Wine: start-up against a plain Win32 window with as "
+                       "many captioned controls", f"{time_ours:.1f} ms", f"{time_controls:.1f} ms",
+                       f"{time_ours / time_controls:.3f} ×"),
+    ]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--canvas", required=True, help="JSON output of bench_canvas")
@@ -165,9 +216,16 @@ def main():
     parser.add_argument("--bare-probe", required=True)
     parser.add_argument("--controls-probe", required=True)
     parser.add_argument("--runs", type=int, default=15, help="runs of each start-up probe")
+    parser.add_argument("--windows-launcher", help="the command that runs a Windows program")
+    parser.add_argument("--windows-fast-run-probe")
+    parser.add_argument("--windows-startup-probe")
+    parser.add_argument("--windows-bare-probe")
+    parser.add_argument("--windows-controls-probe")
     args = parser.parse_args()
     lines = canvas_rows(load_times(args.canvas)) + window_rows(load_times(args.window))
     lines += startup_rows(args.startup_probe, args.bare_probe, args.controls_probe, args.runs)
+    if args.windows_launcher:
+        lines += windows_rows(args)
     print(f"Machine: {machine()}")
     print()
     print("| figure | ours | reference | ratio | goal | met? |")

@@ -51,7 +51,12 @@ if(QMW260_BUILD_TESTS)
     googletest)
 endif()
 if(QMW260_BUILD_BENCHMARKS AND NOT QMW260_CORE_ONLY)
-  find_package(benchmark QUIET)
+  if(QMW260_BACKEND STREQUAL "win32")
+    # The Windows build's benchmarks are start-up and run probes of their own.
+    set(benchmark_FOUND TRUE)
+  else()
+    find_package(benchmark QUIET)
+  endif()
   qmw260_settle_option(QMW260_BUILD_BENCHMARKS "${benchmark_FOUND}" "the benchmarks"
     "Google Benchmark is not installed" libbenchmark-dev)
 endif()

@@ -7,6 +7,18 @@ endif()
 
 enable_language(RC)
 set(QMW260_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/packaging/windows)
+# The resources depend on the files the script names, which the build does not see by itself:
+# told so in every directory whose programs carry them.
+set(resource_dirs ${PROJECT_SOURCE_DIR})
+foreach(program QMW260 win32_startup_probe)
+  if(TARGET ${program})
+    get_target_property(dir ${program} SOURCE_DIR)
+    list(APPEND resource_dirs ${dir})
+  endif()
+endforeach()
+set_source_files_properties(${QMW260_WINDOWS_DIR}/QMW260.rc DIRECTORY ${resource_dirs}
+  PROPERTIES OBJECT_DEPENDS
+  "${QMW260_WINDOWS_DIR}/QMW260.manifest;${PROJECT_SOURCE_DIR}/packaging/icons/com.example.QMW260.ico")
 
 if(TARGET QMW260)
   target_sources(QMW260 PRIVATE ${QMW260_WINDOWS_DIR}/QMW260.rc)

@@ -1,8 +1,9 @@
 // Checks the resources that QMW260.rc gives a program, from inside a program built with them:
-// the icon is there under the name Qt looks for, and the manifest is there and in force, so
-// that the common controls the program loads are those of version 6, which Windows (and Wine)
-// serve from their side-by-side store only to programs whose manifest asks for them. Prints
-// what it finds and exits non-zero when something is missing.
+// the icon is there under the name the backends look for, and the manifest is there and in
+// force, so that the common controls the program loads are those of version 6, which Windows
+// (and Wine) serve from their side-by-side store only to programs whose manifest asks for them;
+// and the manifest declares awareness of each monitor's scale. Prints what it finds and exits
+// non-zero when something is missing.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,6 +44,24 @@ bool IsVersion6(const std::wstring& path) {
                std::wstring::npos;
 }
 
+// The manifest's text, as the program carries it.
+std::string ManifestText() {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return {};
+    return std::string(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
+}
+
+// Awareness of each monitor's scale is declared, the newer form first. (Whether it is in force
+// cannot be seen under Wine, which treats every program as aware of each monitor's scale.)
+bool DeclaresPerMonitorDpiAwareness(const std::string& manifest) {
+    const std::size_t element = manifest.find("<dpiAwareness ");
+    return element != std::string::npos &&
+           manifest.find(">PerMonitorV2", element) != std::string::npos &&
+           manifest.find("<dpiAware ") != std::string::npos;
+}
+
 bool Report(const char* what, bool ok) {
     std::printf("%-48s %s\n", what, ok ? "yes" : "NO");
     return ok;
@@ -56,5 +75,7 @@ int main() {
     const std::wstring path = CommonControlsPath();
     std::printf("common controls loaded from %ls\n", path.c_str());
     ok = Report("common controls of version 6 in use", IsVersion6(path)) && ok;
+    ok = Report("manifest declares per-monitor DPI awareness",
+                DeclaresPerMonitorDpiAwareness(ManifestText())) && ok;
     return ok ? 0 : 1;
 }

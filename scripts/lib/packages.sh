@@ -6,7 +6,7 @@
 #   run       building QMW260 and starting it on a display (scripts/run)
 #   headless  starting it without a display: a private X server, finding, photographing and
 #             closing its window (scripts/run when there is no display, scripts/screenshot)
-#   bench     the benchmarks (scripts/bench, with run)
+#   bench     the benchmarks, the Windows build's under Wine (scripts/bench, with run, headless)
 #   test      the rest of what the whole test suite calls (scripts/test installs every group)
 # Each line names the groups that need its packages (comma-separated), then the packages.
 # A here-document, so that a comment may hold any character.
@@ -25,8 +25,8 @@ test            openbox                               # a small window manager, 
 test            weston qt6-wayland                    # a headless Wayland compositor and the Qt plugin for it
 test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
 test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)
-test            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the program for Windows, tests it in Wine
-test            fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
+bench,test      g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the program for Windows, runs it in Wine
+bench,test      fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
 LIST
 )"

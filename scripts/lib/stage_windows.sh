@@ -79,7 +79,7 @@ windows_configure_and_build() {
   configure_build "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$QMW260_ROOT/cmake/toolchains/mingw-w64-$arch.cmake" \
     -DQMW260_CORE_ONLY=OFF -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=OFF \
-    -DQMW260_E2E_EXPECTED_SURFACE="$(windows_e2e_expected_surface)" \
+    "${WINDOWS_E2E_CACHE_ARGS[@]}" \
     >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log" >&2; return 1; }
   build_targets "$build_dir"
 }
@@ -151,7 +151,7 @@ stage_windows() {
   (
     windows_wine_env "$root/wine"
     trap windows_wine_stop EXIT
-    windows_e2e_build_expected_surface || exit 1
+    windows_e2e_prepare || exit 1
     windows_configure_and_build x86_64 "$root/x86_64" || exit 1
     windows_configure_and_build i686 "$root/i686" || exit 1
     windows_choose_test_architectures || exit 1

@@ -5,12 +5,24 @@
 # there, in the main build directory, configured as the main suite configures it.
 # Sourced, not run; needs common.sh and build.sh.
 
-# The path the cross builds are configured with (-DQMW260_E2E_EXPECTED_SURFACE).
-windows_e2e_expected_surface() {
-  printf '%s/tests/e2e/e2e_expected_surface\n' "$(qmw260_build_dir)"
+# How the cross builds are configured for their end-to-end tests: the native program that
+# makes the expected pictures, and one Wine prefix for the tests of both architectures (each
+# takes more than a gigabyte), whose tests this stage runs one architecture after the other.
+windows_e2e_cache_args() {
+  # shellcheck disable=SC2034  # read by stage_windows.sh
+  WINDOWS_E2E_CACHE_ARGS=(
+    -DQMW260_E2E_EXPECTED_SURFACE="$(qmw260_build_dir)/tests/e2e/e2e_expected_surface"
+    -DQMW260_E2E_WINEPREFIX="$(windows_e2e_wineprefix)"
+  )
 }
 
-windows_e2e_build_expected_surface() {
+# Also the prefix in which scripts/bench runs the Windows probes.
+windows_e2e_wineprefix() {
+  printf '%s-windows/wine-e2e\n' "$(qmw260_build_dir)"
+}
+
+# Builds e2e_expected_surface and sets WINDOWS_E2E_CACHE_ARGS for the cross builds.
+windows_e2e_prepare() {
   local build_dir log
   build_dir="$(qmw260_build_dir)"
   log="$build_dir-windows/expected-surface.log"
@@ -20,4 +32,5 @@ windows_e2e_build_expected_surface() {
     configure_build "$build_dir" -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=ON &&
       build_targets "$build_dir" e2e_expected_surface
   } >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  windows_e2e_cache_args
 }

@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # The window as designed, for the scripts that drive the program from outside (the end-to-end
-# tests and scripts/screenshot): its texts, where its controls are, and what a first run gives.
+# tests and scripts/screenshot): its texts and where its controls are.
 # One table, sourced by every such script, so that a change to the design is made here once.
 # Sourced, not run.
+# shellcheck disable=SC2034  # the names are for the scripts that source this
 
 readonly CAPTION="QMW260- Demo of Lazarus Graphics. Vers 28 Oct 17b"
 readonly CAPTION_PATTERN='^QMW260- Demo of Lazarus Graphics\. Vers 28 Oct 17b$'

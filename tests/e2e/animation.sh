@@ -10,7 +10,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
-# shellcheck source=e2e_surface.sh
+# shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
 # A run takes 2.7 s, three nested ones three times that; the limits leave room for a slow

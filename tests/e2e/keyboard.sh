@@ -10,7 +10,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
-# shellcheck source=e2e_surface.sh
+# shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
 readonly BOX_SECONDS=10

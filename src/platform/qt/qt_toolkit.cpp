@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform::qt {
 namespace {
@@ -268,6 +269,7 @@ public:
         static char name[] = "QMW260";
         static char* argv[] = {name, nullptr};
         ownApp_ = std::make_unique<QApplication>(argc, argv);
+        std::atexit(NoteExit);
         // The main window decides when the program ends, not the last window closing.
         QApplication::setQuitOnLastWindowClosed(false);
         // Lets the desktop match the window with the program's desktop entry.
@@ -311,7 +313,20 @@ public:
         return QGuiApplication::clipboard()->text().toStdString();
     }
 
+    // A program that returns from main without the event loop having ended it (a benchmark)
+    // gets here as the process ends, after Qt's own statics are gone, which QApplication's
+    // destructor would touch: the application is left to the system then.
+    ~Toolkit() override {
+        if (exiting()) static_cast<void>(ownApp_.release());
+    }
+
 private:
+    static bool& exiting() {
+        static bool flag = false;
+        return flag;
+    }
+    static void NoteExit() { exiting() = true; }
+
     std::unique_ptr<QApplication> ownApp_;
 };
 

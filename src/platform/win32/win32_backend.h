@@ -72,6 +72,13 @@ protected:
 HWND HandleOf(const backend::ControlPeer& peer);
 HWND HandleOf(const backend::WindowPeer& peer);
 
+// Registers a window class of this backend's; the form's shows the program's icon.
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background,
+                         bool withIcon);
+// For a window procedure: the peer that made the window (null before its first message and
+// once the peer has let go of it).
+void* PeerOfWindow(HWND hwnd, UINT message, LPARAM lParam);
+
 // The pieces the toolkit puts together (one file each).
 void RegisterFormClass();
 void RegisterImageClass();

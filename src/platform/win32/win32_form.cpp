@@ -3,6 +3,7 @@
 #include "platform/win32/win32_form.h"
 
 #include "platform/win32/win32_controls.h"
+#include "platform/win32/win32_windows.h"
 
 #include <iterator>
 #include <string_view>
@@ -42,11 +43,7 @@ LRESULT Route(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    Form* form = FormOf(hwnd);
+    auto* form = static_cast<Form*>(PeerOfWindow(hwnd, message, lParam));
     return form != nullptr ? Route(*form, hwnd, message, wParam, lParam)
                            : DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -60,22 +57,16 @@ bool IsFormWindow(HWND hwnd) {
 }  // namespace
 
 void RegisterFormClass() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = FormProc;
-    wc.hInstance = Data().instance;
-    wc.hIcon = Data().icon;
-    wc.hIconSm = Data().smallIcon;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kFormClass;
-    if (RegisterClassExW(&wc) == 0) throw Exception("The window class could not be registered");
+    RegisterWindowClass(kFormClass, FormProc,
+                        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), true);
 }
 
 Form* FormOf(HWND hwnd) {
     if (hwnd == nullptr || !IsFormWindow(hwnd)) return nullptr;
     return reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
+
+HWND WindowOf(const TForm& form) { return HandleOf(form.Peer()); }
 
 std::unique_ptr<backend::WindowPeer> MakeForm(backend::WindowEvents& events) {
     return std::make_unique<Form>(events);

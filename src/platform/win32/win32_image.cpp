@@ -10,6 +10,21 @@
 namespace platform::win32 {
 namespace {
 
+// The union of the rectangles, or null where the system has no room for it.
+HRGN RegionOf(const std::vector<TRect>& rects) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (const TRect& r : rects) {
+        HRGN rect = region != nullptr ? CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom) : nullptr;
+        const bool added = rect != nullptr && CombineRgn(region, region, rect, RGN_OR) != ERROR;
+        if (rect != nullptr) DeleteObject(rect);
+        if (!added && region != nullptr) {
+            DeleteObject(region);
+            region = nullptr;
+        }
+    }
+    return region;
+}
+
 class Image final : public ChildPeer<backend::ImagePeer> {
 public:
     // Disabled, so that neither the keyboard nor a click ever gives it the focus.
@@ -23,11 +38,12 @@ public:
         InvalidateRect(hwnd_, nullptr, FALSE);
     }
 
+    // One region for all of them: each change to a window's update region is a trip to the
+    // window manager's side (under Wine, to its server), and a step of the animation has two.
     void Invalidate(const std::vector<TRect>& changed) override {
-        for (const TRect& r : changed) {
-            const RECT rect{r.Left, r.Top, r.Right, r.Bottom};
-            if (!r.IsEmpty()) InvalidateRect(hwnd_, &rect, FALSE);
-        }
+        HRGN region = RegionOf(changed);
+        InvalidateRgn(hwnd_, region, FALSE);  // without a region, the whole control
+        if (region != nullptr) DeleteObject(region);
     }
 
     uint64_t PaintedPixels() const override { return paintedPixels_; }
@@ -102,11 +118,7 @@ void Image::paintPicture(HDC dc, const RECT& shown) const {
 }
 
 LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* image = reinterpret_cast<Image*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* image = static_cast<Image*>(PeerOfWindow(hwnd, message, lParam));
     switch (message) {
     case WM_PAINT:
         if (image == nullptr) break;
@@ -122,15 +134,7 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-void RegisterImageClass() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = ImageProc;
-    wc.hInstance = Data().instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kImageClass;
-    if (RegisterClassExW(&wc) == 0) throw Exception("The image control could not be registered");
-}
+void RegisterImageClass() { RegisterWindowClass(kImageClass, ImageProc, nullptr, false); }
 
 std::unique_ptr<backend::ImagePeer> MakeImage(HWND form) { return std::make_unique<Image>(form); }
 

@@ -48,15 +48,6 @@ HICON LoadProgramIcon(int widthMetric, int heightMetric) {
                                          GetSystemMetrics(heightMetric), 0));
 }
 
-void RegisterTaskClass() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TaskProc;
-    wc.hInstance = Data().instance;
-    wc.lpszClassName = kTaskClass;
-    if (RegisterClassExW(&wc) == 0) throw Exception("The task window could not be registered");
-}
-
 // Hands a message to its window, after the keys that move the focus in a form.
 void Dispatch(MSG& msg) {
     if (TranslateFormKeys(msg)) return;
@@ -74,7 +65,7 @@ public:
         data_.font = MakeMessageFont();
         data_.icon = LoadProgramIcon(SM_CXICON, SM_CYICON);
         data_.smallIcon = LoadProgramIcon(SM_CXSMICON, SM_CYSMICON);
-        RegisterTaskClass();
+        RegisterWindowClass(kTaskClass, TaskProc, nullptr, false);
         RegisterFormClass();
         RegisterImageClass();
         data_.taskWindow = CreateWindowExW(0, kTaskClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
