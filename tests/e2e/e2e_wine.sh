@@ -8,6 +8,10 @@
 # earlier one, cut short, may have left.
 
 LAUNCHER=()
+# Whether Wine leaves the program's windows to a window manager (Y, its default: there is none,
+# so nobody minimizes or maximizes them) or places, minimizes and maximizes them itself (N), as
+# a test that minimizes a window wants. Set before e2e_begin; each test sets it anew.
+WINE_MANAGED=Y
 
 # The launcher's last word is the wine command (before it may come a wrapper of it).
 under_wine() {
@@ -37,6 +41,9 @@ launcher_begin() {
   export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES='mscoree,mshtml='
   launcher_end
   wine_prefix_ready || fail "Wine could not set up its prefix $WINEPREFIX"
+  "${LAUNCHER[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$WINE_MANAGED" /f \
+    >"$SCRATCH/wine-reg.log" 2>&1 </dev/null ||
+    fail "could not set up Wine's window management: $(cat "$SCRATCH/wine-reg.log")"
 }
 
 launcher_end() {

@@ -3,7 +3,7 @@
 # without running the closing handler, so the settings file is left exactly as it was; OK goes
 # back to the event loop, and the window opens and stays usable. The box's buttons are reached
 # from the keyboard: the focus starts on OK, Tab moves it to Cancel, Space presses the button
-# that has it, and Return and Escape both answer OK.
+# that has it, and Return and Escape both answer OK, as the box's close button does.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
@@ -99,6 +99,22 @@ answer_box Return
 wait_for_main_window
 expect_geometry "512 111 574 436"
 press quit
+wait_for_box
+answer_box Tab space
+expect_exit failed
+expect_settings_directory_untouched
+
+# 5. The directory again, the box closed by its close button (a close request from the window
+#    system), which answers OK as Escape does: the window opens with its designed place and
+#    size. Its own close request fails to read the settings as well and shows the box again,
+#    and Cancel there ends the program at once.
+fresh_directory
+mkdir "$WORK_DIR/$SETTINGS_FILE"
+start_expecting_box
+send_close_request "$BOX" || fail "could not send the close request to the error box"
+wait_for_main_window
+expect_geometry "512 111 574 436"
+send_close_request "$WINDOW" || fail "could not send the close request to the window"
 wait_for_box
 answer_box Tab space
 expect_exit failed

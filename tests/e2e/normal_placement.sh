@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Closing a minimized or a maximized window writes its normal (restored) place and size, never
+# the far-off place of a minimized window or the screen-filling one of a maximized window, so
+# that the next run opens where the user left it. The window is minimized and maximized from
+# its system menu (Alt+Space), which Wine itself acts on when it manages the windows; a close
+# request then ends the program. Windows only: without a window manager the Linux program's
+# window can be neither.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+# shellcheck source=e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+# shellcheck disable=SC2016  # the $ is the colour notation of the file
+readonly PLACED='[WindowPosnAndSize]\nLeft=100\nTop=50\nWidth=600\nHeight=450\n'
+readonly WRITTEN='[WindowPosnAndSize]\r\nLeft=100\r\nTop=50\r\nWidth=600\r\nHeight=450\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n'
+
+# Chooses a command of the window's system menu by its underlined letter: n minimizes, x
+# maximizes.
+system_menu() {
+  timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "could not give the window the keyboard"
+  timeout 10 xdotool key --delay 300 alt+space "$1" || fail "could not open the system menu"
+}
+
+# The window must have left its normal place and size, or there is nothing to test.
+expect_left_normal_geometry() {
+  local normal="$1" actual="" deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    actual="$(window_geometry "$WINDOW" || true)"
+    [[ -n "$actual" && "$actual" != "$normal" ]] && return 0
+    sleep 0.2
+  done
+  fail "the window still shows at '$actual' after $2"
+}
+
+close_from() {
+  local command="$1" what="$2" normal
+  rm -f "$WORK_DIR/$SETTINGS_FILE"
+  write_settings "$PLACED"
+  start_program
+  sleep 0.5  # the window placed
+  normal="$(window_geometry "$WINDOW")"
+  system_menu "$command"
+  expect_left_normal_geometry "$normal" "it was $what"
+  send_close_request "$WINDOW" || fail "could not send the close request"
+  expect_clean_exit
+  expect_settings "$WRITTEN"
+}
+
+WINE_MANAGED=N
+e2e_begin "$@"
+under_wine || fail "this test is for the Windows program, run through Wine"
+close_from n minimized
+close_from x maximized
