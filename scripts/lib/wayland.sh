@@ -11,17 +11,13 @@ WESTON_SOCKET=""
 # WESTON_SOCKET; the compositor's output goes to the log file given. setsid keeps it out of
 # the terminal's reach, as xvfb_start does for Xvfb.
 weston_start() {
-  local parent="$1" log="$2" tries
+  local parent="$1" log="$2"
   WESTON_RUNTIME_DIR="$(mktemp -d "$parent/wayland.XXXXXX")"  # mode 0700, as Wayland wants
   WESTON_SOCKET="qmw260-wayland-$$"
   XDG_RUNTIME_DIR="$WESTON_RUNTIME_DIR" setsid weston --backend=headless-backend.so \
     --socket="$WESTON_SOCKET" --idle-time=0 >"$log" 2>&1 </dev/null &
   WESTON_PID=$!
-  for ((tries = 0; tries < 150; tries++)); do
-    [[ -S "$WESTON_RUNTIME_DIR/$WESTON_SOCKET" ]] && return 0
-    process_running "$WESTON_PID" || break
-    sleep 0.1
-  done
+  wait_until_ready "$WESTON_PID" test -S "$WESTON_RUNTIME_DIR/$WESTON_SOCKET" && return 0
   warn "weston did not start; its output:"
   cat "$log" >&2 || true
   weston_stop

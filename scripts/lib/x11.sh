@@ -49,20 +49,31 @@ xvfb_stop() {
   fi
 }
 
+# Waits up to 15 s until the check (a command and its arguments) succeeds, as long as the
+# process started for it runs; false when the time is up or the process ended first.
+wait_until_ready() {
+  local pid="$1" tries
+  shift
+  for ((tries = 0; tries < 150; tries++)); do
+    "$@" && return 0
+    process_running "$pid" || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+window_manager_managing() {
+  timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 # Starts a small window manager (openbox) on $DISPLAY and waits until it manages the screen,
 # which it announces on the root window (_NET_SUPPORTING_WM_CHECK). Sets WM_PID; its output
 # goes to the log file given.
 window_manager_start() {
-  local log="$1" tries
+  local log="$1"
   setsid openbox --sm-disable >"$log" 2>&1 </dev/null &
   WM_PID=$!
-  for ((tries = 0; tries < 150; tries++)); do
-    if timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      return 0
-    fi
-    process_running "$WM_PID" || break
-    sleep 0.1
-  done
+  wait_until_ready "$WM_PID" window_manager_managing && return 0
   warn "the window manager did not start; its output:"
   cat "$log" >&2 || true
   window_manager_stop
