@@ -10,9 +10,8 @@
 // defines MakeToolkit(). A test may link a fake of its own instead.
 #pragma once
 
-#include "platform/dialogs.h"
-#include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/uitypes.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,12 +2,12 @@
 // the one error rule. Tests replace both with a hook that records what would be shown.
 #pragma once
 
+#include "platform/uitypes.h"
+
 #include <functional>
 #include <string>
 
 namespace platform {
-
-enum TModalResult { mrOk = 1, mrCancel = 2 };
 
 // A modal box captioned with the application title, without an icon, with one OK button
 // (Escape and the close button dismiss it too). Every window of the program is disabled while

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/graphics.h"
+#include "platform/uitypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -102,14 +103,6 @@ extern TApplication Application;
 
 // Ends the program at once with the given exit status, running no handler.
 [[noreturn]] void Halt(int exitCode);
-
-// Where a control sits inside its window's client area, in pixels.
-struct TBounds {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Width = 0;
-    int32_t Height = 0;
-};
 
 class TControl {
 public:

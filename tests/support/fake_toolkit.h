@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/backend.h"
+#include "platform/forms.h"
 
 #include <deque>
 #include <functional>
