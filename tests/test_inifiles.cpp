@@ -725,8 +725,15 @@ TEST_F(IniFileOnDisk, DirectoryOfThatNameCannotBeOpened) {
     ExpectOpenError(file_);
 }
 
+// Makes a FIFO of the file's name; false where the system makes a regular file instead (Node's
+// file system under Emscripten), which leaves nothing to test.
+bool MadeFifo(const fs::path& file) {
+    EXPECT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    return fs::is_fifo(file);
+}
+
 TEST_F(IniFileOnDisk, FifoOfThatNameCannotBeOpenedAndIsNotWaitedOn) {
-    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    if (!MadeFifo(file_)) GTEST_SKIP() << "this system makes no FIFOs";
     ExpectOpenError(file_);
 }
 
@@ -854,7 +861,7 @@ TEST_F(IniFileOnDisk, ThingsThatAreNotRegularFilesAreNotReplaced) {
     EXPECT_THROW(ini.WriteInteger("S", "k", 1), EFCreateError);
     EXPECT_TRUE(fs::is_directory(file_));
     fs::remove(file_);
-    ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+    if (!MadeFifo(file_)) GTEST_SKIP() << "this system makes no FIFOs";
     EXPECT_THROW(ini.WriteInteger("S", "k", 1), EFCreateError);
     EXPECT_TRUE(fs::is_fifo(file_));
     EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
