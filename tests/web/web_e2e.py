@@ -149,11 +149,13 @@ class PageTest(unittest.TestCase):
     # --- the page ---------------------------------------------------------------------------
 
     def open_page(self, clear_settings=False):
-        """Loads the page and waits for the program's window to be shown and active."""
-        self.driver.get(self.site.origin + "/index.html")
+        """Loads the page and waits for the program's window to be shown and active. The store
+        is emptied on a page of the site that runs no program: leaving the page closes it, and
+        its closing writes the settings."""
         if clear_settings:
+            self.driver.get(self.site.origin + "/qmw260.css")
             self.driver.execute_script("localStorage.clear()")
-            self.driver.get(self.site.origin + "/index.html")
+        self.driver.get(self.site.origin + "/index.html")
         self.wait_for_window()
 
     def reload(self):
@@ -221,6 +223,9 @@ class PageTest(unittest.TestCase):
 
     def keys(self, *keys):
         ActionChains(self.driver).send_keys(*keys).perform()
+
+    def keys_with(self, modifier, *keys):
+        ActionChains(self.driver).key_down(modifier).send_keys(*keys).key_up(modifier).perform()
 
     def drag(self, element, dx, dy):
         ActionChains(self.driver).click_and_hold(element).move_by_offset(dx // 2, dy // 2) \

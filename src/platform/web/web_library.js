@@ -11,7 +11,7 @@
 //   onProgramEnd     called with the exit status once the program has ended
 
 mergeInto(LibraryManager.library, {
-  $QMW__deps: ['$FS', '$MEMFS', '$Asyncify', 'malloc'],
+  $QMW__deps: ['$FS', '$MEMFS', '$Asyncify'],
   $QMW__postset: 'addOnPreRun(function() { QMW.start(); });',
   $QMW: {
     elements: [null],  // number -> {kind, element, ...}; 0 is none
@@ -220,9 +220,9 @@ mergeInto(LibraryManager.library, {
     // ---------------------------------------------------------------------------------------
     // The working directory, kept in the page's settings store. It is an in-memory directory
     // whose files reach the store whenever the program flushes one to the disk (fsync), which
-    // the settings file's every rewrite does before it returns; the store keeps them at once
-    // and synchronously, so a write made while the page goes is not lost. Changes that the
-    // page's own panel saves to the store come into the directory.
+    // every rewrite of the settings file does before it returns; the store keeps them at once
+    // and synchronously, so a write made while the page goes is not lost. What the page's own
+    // panel saves to the store comes into the directory.
 
     mountWorkingDirectory: function() {
       var path = '/qmw260';
@@ -237,33 +237,25 @@ mergeInto(LibraryManager.library, {
       FS.chdir(path);
     },
 
+    // An in-memory file system whose syncfs, which a flush of any of its files (fsync) calls,
+    // puts all its files in the store; the store keeps them before it returns.
     storeFileSystem: function(path, store) {
-      var persist = function() {
-        try {
-          var files = {};
-          FS.readdir(path).forEach(function(name) {
-            var full = path + '/' + name;
-            if (FS.isFile(FS.stat(full).mode)) files[name] = FS.readFile(full);
-          });
-          store.save(files, QMW);
-          return 0;
-        } catch (e) {
-          return {{{ cDefine('EIO') }}};
-        }
+      return {
+        mount: function(mount) { return MEMFS.mount(mount); },
+        syncfs: function(mount, populate, done) {
+          try {
+            var files = {};
+            FS.readdir(path).forEach(function(name) {
+              var full = path + '/' + name;
+              if (FS.isFile(FS.stat(full).mode)) files[name] = FS.readFile(full);
+            });
+            store.save(files, QMW);
+            done(null);
+          } catch (e) {
+            done(e);
+          }
+        },
       };
-      var adopt = function(node) {
-        if (FS.isDir(node.mode)) {
-          var ops = node.node_ops;
-          node.node_ops = Object.assign({}, ops, {
-            mknod: function(parent, name, mode, dev) {
-              return adopt(ops.mknod(parent, name, mode, dev));
-            }
-          });
-        }
-        node.stream_ops = Object.assign({}, node.stream_ops, {fsync: persist});
-        return node;
-      };
-      return {mount: function(mount) { return adopt(MEMFS.mount(mount)); }};
     },
 
     // Makes the directory's files those of the store.
