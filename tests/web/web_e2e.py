@@ -52,24 +52,30 @@ CAPTION, SETTINGS_FILE, BUTTONS, AREA = read_design()
 
 
 def main():
-    """Runs the test script's tests with the page's directory and the expected pictures."""
+    """Runs the test script's tests with the page's directory and the expected pictures; exits
+    with 77 (skipped) where there is no Chromium or no driver for it."""
     global ARGS
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--site", required=True)
     parser.add_argument("--expected-surface", required=True)
     parser.add_argument("--online-url", default="")
     ARGS, rest = parser.parse_known_args()
+    for setting, names in (CHROMIUM, CHROMEDRIVER):
+        if not find_program(setting, *names):
+            print(f"skipped: none of {', '.join(names)} found (or set {setting})")
+            sys.exit(77)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
+CHROMIUM = ("QMW260_CHROMIUM", ("chromium", "chromium-browser"))
+CHROMEDRIVER = ("QMW260_CHROMEDRIVER", ("chromedriver",))
+
+
 def find_program(setting, *names):
-    """A program named by the environment variable, or the first of the names on PATH."""
+    """The program the environment variable names, or the first of the names on PATH."""
     if os.environ.get(setting):
         return os.environ[setting]
-    for name in names:
-        if shutil.which(name):
-            return shutil.which(name)
-    raise unittest.SkipTest(f"none of {', '.join(names)} found (or set {setting})")
+    return next(filter(None, map(shutil.which, names)), None)
 
 
 class Site:
@@ -98,7 +104,7 @@ class Site:
 def start_chromium(scale=1):
     """Debian's Chromium, headless, with a new profile; nothing of its own on the network."""
     options = webdriver.ChromeOptions()
-    options.binary_location = find_program("QMW260_CHROMIUM", "chromium", "chromium-browser")
+    options.binary_location = find_program(CHROMIUM[0], *CHROMIUM[1])
     profile = tempfile.mkdtemp(prefix="qmw260-chromium-")
     for flag in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-sync",
                  "--disable-background-networking", "--disable-component-update",
@@ -108,7 +114,7 @@ def start_chromium(scale=1):
     # Chromium does not start as root without this, which turns off its own protection.
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")
-    service = Service(find_program("QMW260_CHROMEDRIVER", "chromedriver"))
+    service = Service(find_program(CHROMEDRIVER[0], *CHROMEDRIVER[1]))
     driver = webdriver.Chrome(service=service, options=options)
     driver.profile_dir = profile
     return driver

@@ -193,7 +193,10 @@ mergeInto(LibraryManager.library, {
       return QMW.presentImage(r, 0, 0, r.bitmap.width, r.bitmap.height);
     },
 
-    // Copies bitmap pixels from the bitmap's canvas to every device pixel they cover.
+    // Copies bitmap pixels from the bitmap's canvas to every device pixel they touch. The whole
+    // bitmap is drawn through a clip, always with the same transform, so that a device pixel
+    // on the border between two bitmap pixels shows the same one of them whichever rectangle
+    // repaints it.
     presentImage: function(r, left, top, width, height) {
       var canvas = r.element;
       if (r.width <= 0 || r.height <= 0 || r.bitmap.width === 0 || r.bitmap.height === 0) return 0;
@@ -202,8 +205,14 @@ mergeInto(LibraryManager.library, {
       var x1 = Math.min(Math.ceil((left + width) * sx), Math.ceil(r.bitmap.width * sx), canvas.width);
       var y1 = Math.min(Math.ceil((top + height) * sy), Math.ceil(r.bitmap.height * sy), canvas.height);
       if (x1 <= x0 || y1 <= y0) return 0;
-      canvas.getContext('2d').drawImage(r.bitmap, x0 / sx, y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy,
-                                        x0, y0, x1 - x0, y1 - y0);
+      var ctx = canvas.getContext('2d');
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(x0, y0, x1 - x0, y1 - y0);
+      ctx.clip();
+      ctx.setTransform(sx, 0, 0, sy, 0, 0);
+      ctx.drawImage(r.bitmap, 0, 0);
+      ctx.restore();
       return (x1 - x0) * (y1 - y0);
     },
 
