@@ -12,25 +12,20 @@ show comes from e2e_expected_surface of a native build.
 
 import argparse
 import base64
-import functools
-import http.server
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
+import headless_chromium  # noqa: E402  (found through the path just set)
 WAIT_SECONDS = 20
 
 ARGS = None  # the command line: --site, --expected-surface, --online-url
@@ -60,64 +55,11 @@ def main():
     parser.add_argument("--expected-surface", required=True)
     parser.add_argument("--online-url", default="")
     ARGS, rest = parser.parse_known_args()
-    for setting, names in (CHROMIUM, CHROMEDRIVER):
-        if not find_program(setting, *names):
-            print(f"skipped: none of {', '.join(names)} found (or set {setting})")
-            sys.exit(77)
+    missing = headless_chromium.missing()
+    if missing:
+        print(f"skipped: {missing}")
+        sys.exit(77)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
-CHROMIUM = ("QMW260_CHROMIUM", ("chromium", "chromium-browser"))
-CHROMEDRIVER = ("QMW260_CHROMEDRIVER", ("chromedriver",))
-
-
-def find_program(setting, *names):
-    """The program the environment variable names, or the first of the names on PATH."""
-    if os.environ.get(setting):
-        return os.environ[setting]
-    return next(filter(None, map(shutil.which, names)), None)
-
-
-class Site:
-    """The page's directory, served on a free port of 127.0.0.1 while the tests run."""
-
-    def __init__(self, directory):
-        class Quiet(http.server.SimpleHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def end_headers(self):
-                # Every load fetches the files as they are now.
-                self.send_header("Cache-Control", "no-store")
-                super().end_headers()
-
-        handler = functools.partial(Quiet, directory=directory)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.origin = f"http://127.0.0.1:{self.server.server_port}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-def start_chromium(scale=1):
-    """Debian's Chromium, headless, with a new profile; nothing of its own on the network."""
-    options = webdriver.ChromeOptions()
-    options.binary_location = find_program(CHROMIUM[0], *CHROMIUM[1])
-    profile = tempfile.mkdtemp(prefix="qmw260-chromium-")
-    for flag in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-sync",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-quic", "--window-size=1280,800", f"--user-data-dir={profile}",
-                 f"--force-device-scale-factor={scale}"]:
-        options.add_argument(flag)
-    # Chromium does not start as root without this, which turns off its own protection.
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    service = Service(find_program(CHROMEDRIVER[0], *CHROMEDRIVER[1]))
-    driver = webdriver.Chrome(service=service, options=options)
-    driver.profile_dir = profile
-    return driver
 
 
 def expected_surface(*presses):
@@ -139,14 +81,13 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(ARGS.site)
-        cls.driver = start_chromium(cls.SCALE)
+        cls.site = headless_chromium.Site(ARGS.site)
+        cls.driver = headless_chromium.start(cls.SCALE)
         cls.driver.set_script_timeout(WAIT_SECONDS)
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
-        shutil.rmtree(cls.driver.profile_dir, ignore_errors=True)
+        headless_chromium.stop(cls.driver)
         cls.site.close()
 
     def setUp(self):
