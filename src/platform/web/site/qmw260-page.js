@@ -81,7 +81,7 @@
     const bytes = files[kSettingsFile];
     panel.bom = !!bytes && kBom.every((b, i) => bytes[i] === b);
     panel.text.value = bytes ? new TextDecoder().decode(bytes) : '';
-    panel.text.placeholder = bytes ? '' : '(no file yet: the program starts with its defaults)';
+    panel.text.placeholder = bytes ? '' : '(no file yet)';
     panel.dirty = false;
   }
 
