@@ -18,15 +18,22 @@ int main() {
     // As on the program's drawing area, where the first change after a repaint schedules the
     // next.
     canvas.OnChange = [] {};
-    std::vector<double> nsPerPixel;
-    for (int round = 0; round < kRounds; ++round) {
+    const auto drawAll = [&] {
         const auto start = std::chrono::steady_clock::now();
         for (const Line& l : lines) {
             canvas.MoveTo(l.x0, l.y0);
             canvas.LineTo(l.x1, l.y1);
         }
         canvas.TakeChangedRect();
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        return std::chrono::steady_clock::now() - start;
+    };
+    // The browser first runs the module as its baseline compiler made it, and swaps in the
+    // optimised code of the functions that run long once that is ready: the rounds are timed
+    // once they have run for two seconds.
+    for (auto warm = std::chrono::nanoseconds(0); warm < std::chrono::seconds(2);) warm += drawAll();
+    std::vector<double> nsPerPixel;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::chrono::duration<double, std::nano> took = drawAll();
         nsPerPixel.push_back(took.count() / static_cast<double>(PixelsOf(lines)));
     }
     std::nth_element(nsPerPixel.begin(), nsPerPixel.begin() + kRounds / 2, nsPerPixel.end());
