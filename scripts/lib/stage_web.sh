@@ -9,10 +9,10 @@ stage_web() {
   build_dir="$(web_build_dir)"
   mkdir -p "$build_dir"
   (
-    build_expected_surface "$build_dir.expected-surface.log" || exit 1
+    build_expected_surface "$build_dir/expected-surface.log" || exit 1
     web_configure "$build_dir" -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=ON \
       -DQMW260_E2E_EXPECTED_SURFACE="$(expected_surface_program)" \
-      >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log" >&2; exit 1; }
+      >"$build_dir/configure.log" 2>&1 || { cat "$build_dir/configure.log" >&2; exit 1; }
     build_targets "$build_dir" || exit 1
     web_run_tests "$build_dir"
   ) || status=$?
@@ -22,7 +22,7 @@ stage_web() {
 
 # Prints CTest's summary, and all of its output when something failed.
 web_run_tests() {
-  local build_dir="$1" log="$1.ctest.log" status=0
+  local build_dir="$1" log="$1/ctest.log" status=0
   say "running the core's tests under Node and the page's tests in headless Chromium"
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" \
     --timeout 600 </dev/null >"$log" 2>&1 || status=$?

@@ -60,6 +60,20 @@ mergeInto(LibraryManager.library, {
       return e;
     },
 
+    // A frame on the desktop with its title bar: the caption, and a close box that is not in
+    // the tab order, as on a desktop.
+    frame: function(className, parent) {
+      var frame = QMW.el('div', className, parent);
+      var bar = QMW.el('div', 'qmw-titlebar', frame);
+      var caption = QMW.el('span', 'qmw-caption', bar);
+      var close = QMW.el('button', 'qmw-close', bar);
+      close.type = 'button';
+      close.tabIndex = -1;
+      close.title = 'Close';
+      close.setAttribute('aria-label', 'Close');
+      return {element: frame, bar: bar, caption: caption, close: close};
+    },
+
     // ---------------------------------------------------------------------------------------
     // The queue and the waits
 
@@ -295,17 +309,11 @@ mergeInto(LibraryManager.library, {
 
   qmw_window_make__deps: ['$QMW'],
   qmw_window_make: function() {
-    var frame = QMW.el('div', 'qmw-window', QMW.root);
+    var f = QMW.frame('qmw-window', QMW.root);
+    var frame = f.element, bar = f.bar, close = f.close;
     frame.hidden = true;
-    var bar = QMW.el('div', 'qmw-titlebar', frame);
-    var caption = QMW.el('span', 'qmw-caption', bar);
-    var close = QMW.el('button', 'qmw-close', bar);
-    close.type = 'button';
-    close.tabIndex = -1;
-    close.title = 'Close';
-    close.setAttribute('aria-label', 'Close');
     var client = QMW.el('div', 'qmw-client', frame);
-    var w = {kind: 'window', element: frame, caption: caption, client: client, tabOrder: [],
+    var w = {kind: 'window', element: frame, caption: f.caption, client: client, tabOrder: [],
              left: 0, top: 0, width: 0, height: 0};
     var id = QMW.add(w);
     frame.setAttribute('role', 'group');
@@ -522,22 +530,16 @@ mergeInto(LibraryManager.library, {
   qmw_box_show__deps: ['$QMW'],
   qmw_box_show: function(error, caption, text, owner) {
     var layer = QMW.el('div', 'qmw-modal-layer', QMW.root);
-    var frame = QMW.el('div', 'qmw-window qmw-box', layer);
+    var f = QMW.frame('qmw-window qmw-box', layer);
+    var frame = f.element, close = f.close;
     frame.setAttribute('role', error ? 'alertdialog' : 'dialog');
     frame.setAttribute('aria-modal', 'true');
-    var bar = QMW.el('div', 'qmw-titlebar', frame);
-    var title = QMW.el('span', 'qmw-caption', bar);
-    title.textContent = UTF8ToString(caption);
-    var close = QMW.el('button', 'qmw-close', bar);
-    close.type = 'button';
-    close.tabIndex = -1;
-    close.title = 'Close';
-    close.setAttribute('aria-label', 'Close');
+    f.caption.textContent = UTF8ToString(caption);
     var body = QMW.el('div', 'qmw-box-body', frame);
     if (error) QMW.el('div', 'qmw-box-icon', body).setAttribute('aria-hidden', 'true');
     var message = QMW.el('div', 'qmw-box-text', body);
     message.textContent = UTF8ToString(text);
-    frame.setAttribute('aria-label', title.textContent);
+    frame.setAttribute('aria-label', f.caption.textContent);
     var buttons = QMW.el('div', 'qmw-box-buttons', frame);
     var box = {layer: layer, answer: 0, focusBefore: document.activeElement, buttons: []};
     [['OK', 1]].concat(error ? [['Cancel', 2]] : []).forEach(function(b) {
