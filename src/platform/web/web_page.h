@@ -1,5 +1,6 @@
-// What the page does for the web backend: the functions of web_library.js that the backend
-// calls (each instance of the program has its own), and the events the page queues for it.
+// What the page does for the web backend: the functions of the page side (web_loop.js,
+// web_elements.js, web_boxes.js), which each instance of the program has its own of, and the
+// events the page queues for it.
 //
 // Names, sizes and places are in CSS pixels; texts are UTF-8. The functions named qmw_async_*
 // suspend the program (Asyncify) until the page wakes it again, and let the browser run
