@@ -38,11 +38,22 @@ class Animation(web_e2e.PageTest):
             self.assertLess(time.monotonic() - started, 60, "the runs did not end")
         return time.monotonic() - started, moved
 
-    def test_a_fast_run_leaves_the_drawing_area_as_before(self):
+    def test_a_fast_run_leaves_the_drawing_area_as_before_repainting_only_its_squares(self):
+        # Notes the rectangles the page repaints, which it clips the canvas to.
+        self.js("const c = document.querySelector('.qmw-window canvas').getContext('2d');"
+                "const rect = c.rect.bind(c); window.repainted = [];"
+                "c.rect = (x, y, w, h) => { repainted.push([w, h]); rect(x, y, w, h); };")
         took, moved = self.run_and_watch("button6")
         self.assertTrue(moved, "no square was seen during the run")
         self.assertGreaterEqual(took, FAST_RUN_SECONDS)
         self.assertSurface(self.before, what="the drawing area after the run")
+        # Every step repaints the square drawn and the square erased, each a box of 9 x 9
+        # (less at the edges), or one box around both where they overlap.
+        repainted = self.js("return repainted")
+        self.assertGreaterEqual(len(repainted), 272)
+        for width, height in repainted:
+            self.assertLessEqual(max(width, height), 2 * 9, f"a repaint of {width} x {height}")
+        self.assertLessEqual(sum(w * h for w, h in repainted), 2 * 272 * 9 * 9)
 
     def test_a_slow_run_leaves_the_drawing_area_as_before(self):
         took, _ = self.run_and_watch("button7")

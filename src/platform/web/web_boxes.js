@@ -83,7 +83,7 @@ mergeInto(LibraryManager.library, {
     if (box.focusBefore && box.focusBefore.isConnected) box.focusBefore.focus();
   },
 
-  qmw_async_clipboard_write__deps: ['$QMWBoxes'],
+  qmw_async_clipboard_write__deps: ['$QMW'],
   qmw_async_clipboard_write: function(text) {
     var value = UTF8ToString(text);
     return Asyncify.handleSleep(function(wakeUp) {
@@ -110,5 +110,4 @@ mergeInto(LibraryManager.library, {
       navigator.clipboard.readText().then(done, function() { done(null); });
     });
   },
-
 });

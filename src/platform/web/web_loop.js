@@ -71,7 +71,7 @@ mergeInto(LibraryManager.library, {
       } else {
         QMW.events.push({target: target, kind: kind, x: x | 0, y: y | 0});
       }
-      if (QMW.waiting && QMW.waiting.kind === 'events') QMW.post(QMW.resume);
+      if (QMW.waiting && QMW.waiting.kind === 'events') QMW.resumeSoon(QMW.waiting);
     },
 
     // Runs the task on a later turn of the browser's event loop, without a timer's delay.
@@ -91,6 +91,12 @@ mergeInto(LibraryManager.library, {
     // Suspends the program (inside Asyncify.handleSleep) until QMW.resume.
     suspend: function(kind, wakeUp, cancel) {
       QMW.waiting = {kind: kind, wakeUp: wakeUp, cancel: cancel};
+    },
+
+    // Wakes the program from this wait on a later turn of the browser's event loop, if it
+    // still waits there then.
+    resumeSoon: function(wait) {
+      QMW.post(function() { if (QMW.waiting === wait) QMW.resume(0); });
     },
 
     // Wakes the suspended program, which runs on from its wait until it waits again or ends.
@@ -124,7 +130,6 @@ mergeInto(LibraryManager.library, {
     onPageShow: function(event) {
       if (event.persisted) QMW.leaving = false;
     },
-
   },
 
   qmw_next_event__deps: ['$QMW'],
@@ -162,7 +167,7 @@ mergeInto(LibraryManager.library, {
   qmw_async_yield: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       QMW.suspend('yield', wakeUp);
-      QMW.post(QMW.resume);
+      QMW.resumeSoon(QMW.waiting);
     });
   },
 
