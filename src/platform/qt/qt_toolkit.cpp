@@ -346,8 +346,13 @@ private:
 class Toolkit final : public backend::Toolkit {
 public:
     Toolkit() {
-        QAccessible::installFactory(accessibleOf);  // once: Qt keeps no factory twice
-        if (QCoreApplication::instance() != nullptr) return;  // a test made its own
+        if (QCoreApplication::instance() == nullptr) makeApplication();  // else a test made its own
+        // Once the application exists, which would forget it otherwise; Qt keeps no factory twice.
+        QAccessible::installFactory(accessibleOf);
+    }
+
+private:
+    void makeApplication() {
         // The program reads no command line; Qt only gets the program's name.
         static int argc = 1;
         static char name[] = "QMW260";
@@ -361,6 +366,7 @@ public:
         sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
     }
 
+public:
     std::unique_ptr<backend::WindowPeer> MakeWindow(backend::WindowEvents& events) override {
         return std::make_unique<Window>(events);
     }
