@@ -108,8 +108,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        for (const QRect& r : event->region())
-            paintedPixels += static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height());
+        for (const QRect& r : event->region()) paintedPixels += devicePixelsOf(r);
         QPainter painter(this);
         QRegion uncovered = event->region();
         if (picture != nullptr && picture->Width() > 0 && picture->Height() > 0) {
@@ -124,6 +123,16 @@ protected:
             uncovered -= pixels.rect();
         }
         for (const QRect& r : uncovered) painter.fillRect(r, palette().window());
+    }
+
+private:
+    // The device pixels a rectangle of the widget's touches on the screen.
+    uint64_t devicePixelsOf(const QRect& r) const {
+        const qreal scale = devicePixelRatioF();
+        const auto span = [scale](int from, int length) {
+            return static_cast<uint64_t>(std::ceil((from + length) * scale) - std::floor(from * scale));
+        };
+        return span(r.x(), r.width()) * span(r.y(), r.height());
     }
 };
 
