@@ -256,25 +256,23 @@ QAccessibleInterface* accessibleOf(const QString&, QObject* object) {
     return nullptr;
 }
 
-// The font the design was made for: the one Qt shows where no desktop sets one, its generic
-// "Sans Serif" at 9 points on a 96-dpi screen, that is 12 pixels, which is also the height of
-// Windows' message font at 100 %. Every layout test runs with it.
-QFont designFont() {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(12);
-    return font;
-}
+// The font the design was made for: the one Qt shows wherever no desktop theme sets one, its
+// generic "Sans Serif" at 9 points (12 pixels at 96 dpi, the size of Windows' message font at
+// 100 %). Every layout test runs with it, on X11, Wayland and the offscreen platform alike.
+QFont designFont() { return QFont(QStringLiteral("Sans Serif"), 9); }
 
 // How much larger than the design's font the text of the controls is, by height and by the
 // average width of a letter (as dialog units measure a font), whichever grew more: a wider
-// family at the same size needs the room as much as a taller one.
-double textScale() {
+// family at the same size needs the room as much as a taller one. Both are measured as the
+// window shows them, at its resolution, not at the one a font was first made for (which on
+// Wayland is a guess made before the screen is known).
+double textScale(const QWidget& window) {
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const QFontMetricsF design(designFont());
+    const QFontMetricsF design(designFont(), &window);
     double scale = 0;
     for (const QFont& font : {QApplication::font(), QApplication::font("QPushButton"),
                               QApplication::font("QPlainTextEdit")}) {
-        const QFontMetricsF shown(font);
+        const QFontMetricsF shown(font, &window);
         scale = std::max({scale, shown.height() / design.height(),
                           shown.horizontalAdvance(letters) / design.horizontalAdvance(letters)});
     }
@@ -319,7 +317,7 @@ public:
 
     // Qt scales every window by the device pixel ratio itself: a window unit is a design pixel.
     double ScreenScale() const override { return 1; }
-    double TextScale() const override { return textScale(); }
+    double TextScale() const override { return textScale(window_); }
 
     void Show() override {
         window_.show();
