@@ -13,29 +13,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 # and erased, 4 erased).
 readonly ANIMATION_SECONDS=2.7
 
-# Moves the window's frame to the given place and waits until the client area has moved.
+# Moves the window's frame to the given place.
 move_window() {
-  local before after deadline=$((SECONDS + 5))
+  local before
   before="$(window_geometry "$WINDOW")"
   timeout 10 xdotool windowmove "$WINDOW" "$1" "$2" || fail "could not move the window"
-  while ((SECONDS < deadline)); do
-    after="$(window_geometry "$WINDOW" || true)"
-    [[ -n "$after" && "$after" != "$before" ]] && return 0
-    sleep 0.1
-  done
-  fail "the window did not move to $1,$2"
+  expect_geometry_changed "$before" "it was moved to $1,$2"
 }
 
 maximize_window() {
-  local deadline=$((SECONDS + 5)) size
+  local before
+  before="$(window_geometry "$WINDOW")"
   timeout 10 wmctrl -i -r "$WINDOW" -b add,maximized_vert,maximized_horz ||
     fail "could not maximize the window"
-  while ((SECONDS < deadline)); do
-    size="$(window_geometry "$WINDOW" || true)"
-    [[ -n "$size" && "${size#* * }" != "580 436" ]] && return 0
-    sleep 0.1
-  done
-  fail "the window was not maximized"
+  expect_geometry_changed "$before" "it was maximized"
 }
 
 settings_with_place() {
