@@ -354,26 +354,11 @@ class Toolkit final : public backend::Toolkit {
 public:
     Toolkit() {
         if (QCoreApplication::instance() == nullptr) makeApplication();  // else a test made its own
-        // Once the application exists, which would forget it otherwise; Qt keeps no factory twice.
+        // Once the application exists: a factory installed before it went unused. Qt keeps no
+        // factory twice.
         QAccessible::installFactory(accessibleOf);
     }
 
-private:
-    void makeApplication() {
-        // The program reads no command line; Qt only gets the program's name.
-        static int argc = 1;
-        static char name[] = "QMW260";
-        static char* argv[] = {name, nullptr};
-        ownApp_ = std::make_unique<QApplication>(argc, argv);
-        std::atexit(NoteExit);
-        // The main window decides when the program ends, not the last window closing.
-        QApplication::setQuitOnLastWindowClosed(false);
-        // Lets the desktop match the window with the program's desktop entry.
-        QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
-        sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
-    }
-
-public:
     std::unique_ptr<backend::WindowPeer> MakeWindow(backend::WindowEvents& events) override {
         return std::make_unique<Window>(events);
     }
@@ -426,6 +411,20 @@ private:
         return flag;
     }
     static void NoteExit() { exiting() = true; }
+
+    void makeApplication() {
+        // The program reads no command line; Qt only gets the program's name.
+        static int argc = 1;
+        static char name[] = "QMW260";
+        static char* argv[] = {name, nullptr};
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        std::atexit(NoteExit);
+        // The main window decides when the program ends, not the last window closing.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Lets the desktop match the window with the program's desktop entry.
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
+        sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
+    }
 
     // As the close box of each: the shared layer decides what that means.
     static void closeEveryWindow() {
