@@ -8,6 +8,8 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+# shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
 # Button6-slow's animation sleeps 90 ms after each of its 30 steps (4 squares drawn, 22 drawn
 # and erased, 4 erased).
@@ -48,15 +50,20 @@ expect_settings "$(settings_with_place 200 150)"
 
 # Restarted from that file: the window is back where it was moved to, at its normal size.
 start_program
-[[ "$(window_geometry "$WINDOW")" == "$moved" ]] ||
-  fail "restarted, the window's client area is at '$(window_geometry "$WINDOW")', expected '$moved'"
+deadline=$((SECONDS + 5))
+until [[ "$(window_geometry "$WINDOW" || true)" == "$moved" ]]; do
+  ((SECONDS < deadline)) ||
+    fail "restarted, the window's client area is at '$(window_geometry "$WINDOW")', expected '$moved'"
+  sleep 0.1
+done
 
 # Moved again, and the session ends during an animation.
 move_window 260 180
 rm "$WORK_DIR/$SETTINGS_FILE"
+capture_area "$SCRATCH/before.ppm" || fail "could not picture the drawing area"
 started=$EPOCHREALTIME
 press button7
-sleep 0.3
+wait_for_area other "$SCRATCH/before.ppm" "pressing \"Button6-slow\""  # the animation runs
 kill -TERM "$PROGRAM_PID"
 deadline=$((SECONDS + 5))
 until [[ -s "$WORK_DIR/$SETTINGS_FILE" ]]; do
