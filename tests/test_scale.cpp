@@ -13,6 +13,7 @@
 #include <QStyleOptionButton>
 
 #include <cmath>
+#include <optional>
 
 using namespace platform;
 
