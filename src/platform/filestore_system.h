@@ -1,0 +1,55 @@
+// The system's file calls beneath the file store, one source file per system (CMake picks
+// filestore_posix.cpp or filestore_windows.cpp). Each call returns 0 or an error number and
+// leaves the deciding to filestore.cpp, which alone throws. Nothing outside the file store
+// includes this.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace platform::os {
+
+// The most that one call reads or writes.
+inline constexpr std::size_t kMaxChunk = 64 * 1024;
+
+// What a rewrite must know about the file it replaces.
+struct TargetState {
+    bool exists = false;
+    bool regular = false;
+    bool writable = false;
+    unsigned mode = 0;
+    unsigned owner = 0;
+    unsigned group = 0;
+};
+
+// Never waits: a FIFO or a device of that name opens without waiting for a writer.
+int OpenForReading(const std::string& name, int& fd);
+int OpenForUpdate(const std::string& name, int& fd);
+// A new file that did not exist before (EEXIST if one does), for writing only.
+int CreateExclusive(const std::string& name, int& fd);
+bool IsRegularFile(int fd);
+// At most size bytes; got is 0 at the end of the file.
+int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got);
+int WriteSome(int fd, const char* data, std::size_t size, std::size_t& written);
+int SeekToStart(int fd);
+int Truncate(int fd, std::size_t size);
+// The file's bytes reach the disk.
+int SyncFile(int fd);
+int CloseFile(int fd);
+void RemoveFile(const std::string& name);
+unsigned ProcessId();
+
+// Renames a file over another, replacing it.
+int RenameOver(const std::string& from, const std::string& to);
+// Makes a rename in the file's directory reach the disk, where the system does not do so itself.
+void SyncDirectoryOf(const std::string& path);
+
+// The file a chain of symbolic links ends at, existing or not; nothing for a loop.
+std::optional<std::string> ResolveLinks(std::string path);
+// A missing file is no error: state.exists stays false.
+int StatTarget(const std::string& name, TargetState& state);
+// Gives the new file the old one's permissions (and owner, where the writer may).
+int CopyOwnerAndMode(int fd, const TargetState& old);
+
+}  // namespace platform::os
