@@ -439,21 +439,26 @@ TEST_F(IniFileOnDisk, MissingFileInReadOnlyDirectoryCannotBeCreated) {
     EXPECT_FALSE(fs::exists(file_));
 }
 
-// The directory's refusal, made up, so that the in-place path runs for every user.
+// The directory's refusal, made up, so that the in-place path runs for every user: for each
+// error by which a directory refuses a new file (EACCES without write permission, EPERM where a
+// security module or a sticky directory says no).
 TEST_F(IniFileOnDisk, RefusedNewFileLeadsToTheInPlaceRewrite) {
-    WriteBytes(file_, "[S]\nk=1\n");
-    ::chmod(file_.c_str(), 0640);
-    const ino_t inode = InodeOf(file_);
-    TIniFile ini(file_);
-    Faults refuse(FileStoreStep::CreateTemp, 1, EACCES);
-    ini.WriteInteger("S", "k", 2);
-    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
-    EXPECT_EQ(InodeOf(file_), inode);
-    EXPECT_EQ(ModeOf(file_), 0640u);
-    const std::vector<FileStoreStep> inPlace = {FileStoreStep::CreateTemp,
-                                                FileStoreStep::OpenInPlace, FileStoreStep::Write,
-                                                FileStoreStep::Flush};
-    EXPECT_EQ(refuse.steps, inPlace);
+    for (const int refusal : {EACCES, EPERM}) {
+        SCOPED_TRACE(refusal == EACCES ? "EACCES" : "EPERM");
+        WriteBytes(file_, "[S]\nk=1\n");
+        ::chmod(file_.c_str(), 0640);
+        const ino_t inode = InodeOf(file_);
+        TIniFile ini(file_);
+        Faults refuse(FileStoreStep::CreateTemp, 1, refusal);
+        ini.WriteInteger("S", "k", 2);
+        EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
+        EXPECT_EQ(InodeOf(file_), inode);
+        EXPECT_EQ(ModeOf(file_), 0640u);
+        const std::vector<FileStoreStep> inPlace = {FileStoreStep::CreateTemp,
+                                                    FileStoreStep::OpenInPlace,
+                                                    FileStoreStep::Write, FileStoreStep::Flush};
+        EXPECT_EQ(refuse.steps, inPlace);
+    }
 }
 
 TEST_F(IniFileOnDisk, InPlaceRewriteCanShrinkTheFile) {
@@ -504,6 +509,8 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase kFaults[] = {
     {"CreateTempFails", false, FileStoreStep::CreateTemp, 1, ENOSPC},
+    // A read-only file system refuses the old file's rewrite too: no in-place attempt.
+    {"CreateTempOnReadOnlyFileSystem", false, FileStoreStep::CreateTemp, 1, EROFS},
     {"FirstWriteFails", false, FileStoreStep::Write, 1, ENOSPC},
     {"LaterWriteFails", false, FileStoreStep::Write, 2, EIO},
     {"FlushFails", false, FileStoreStep::Flush, 1, EIO},
