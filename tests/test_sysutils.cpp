@@ -1,5 +1,5 @@
-// Checked 8-bit values and arrays, the Pascal-style loop, the random generator's scaling, and
-// the pause's use of the system's sleep.
+// Checked 8-bit values and arrays, the Pascal-style loop, the digits of a number, the random
+// generator's scaling, and the pause's use of the system's sleep.
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <chrono>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -72,6 +74,25 @@ TEST(ForEachByte, ABoundBeyondAByteRaisesRangeError) {
     EXPECT_THROW(ForEachByte(256, 300, [&](Byte) { ++passes; }), ERangeError);
     EXPECT_THROW(ForEachByte(250, 256, [&](Byte) { ++passes; }), ERangeError);
     EXPECT_EQ(passes, 6);  // 250 .. 255 ran before the counter left its range.
+}
+
+// The cases of the colour texts and the settings file's values are in their own tests; these
+// are the edges the two do not reach.
+TEST(ParseDigits, ReadsAnyBaseUpToItsLimitWithoutWrapping) {
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(ParseDigits("18446744073709551615", 10, kMax), kMax);
+    EXPECT_EQ(ParseDigits("18446744073709551616", 10, kMax), std::nullopt);
+    EXPECT_EQ(ParseDigits("99999999999999999999", 10, kMax), std::nullopt);
+    EXPECT_EQ(ParseDigits("zZ", 36, kMax), 35u * 36 + 35);
+    EXPECT_EQ(ParseDigits("100", 10, 100), 100u);
+    EXPECT_EQ(ParseDigits("101", 10, 100), std::nullopt);
+    EXPECT_EQ(ParseDigits("7", 10, 6), std::nullopt);
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, int> notDigits[] = {
+        {""sv, 10}, {"2"sv, 2}, {"g"sv, 16}, {"-1"sv, 10}, {"+1"sv, 10}, {" 1"sv, 10},
+        {"1\0"sv, 10}, {"\xB9"sv, 10}};
+    for (const auto& [digits, base] : notDigits)
+        EXPECT_EQ(ParseDigits(digits, base, kMax), std::nullopt) << digits;
 }
 
 class RandomRange : public ::testing::TestWithParam<int32_t> {};
