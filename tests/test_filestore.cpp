@@ -1,6 +1,7 @@
 // The file store and the settings file on a real file system: missing, unreadable and odd
-// files, links, permissions, and failures at every step of a rewrite (through the fault hook),
-// which must leave the old file as it was.
+// files, links, permissions, failures at every step of a rewrite (through the fault hook),
+// which must leave the old file as it was, and a writer killed at every step, whose new file
+// the next rewrite removes.
 //
 // The rewrite is also watched at the C library's own calls. This program defines fsync and
 // rename itself: each records what it is called on (a file's bytes at its flush, the inode that
@@ -8,10 +9,12 @@
 // order of the real calls, not of the fault hook's steps. A rewrite is durable only if the new
 // file's bytes reach the disk before the rename makes them the file, and the directory after
 // it, which makes the rename itself last.
+//
+// Most of it is for POSIX systems; what a rewrite removes runs on Windows too.
 #include "platform/filestore.h"
+#include "platform/filestore_system.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
-#include "support/nobody_runner.h"
 #include "support/scratch_files.h"
 #include "support/settings_texts.h"
 
@@ -20,15 +23,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include "support/nobody_runner.h"
+
+#include <csignal>
 #include <dlfcn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace platform;
 using settings_texts::kClosingWrites;
@@ -37,6 +50,7 @@ using settings_texts::Utf16Le;
 using settings_texts::Write;
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 namespace {
 
 struct Call {
@@ -81,11 +95,136 @@ extern "C" int rename(const char* from, const char* to) noexcept {
     return next(from, to);
 }
 
+#endif  // _WIN32
+
 namespace {
 
-using scratch::InodeOf;
 using scratch::ReadBytes;
 using scratch::WriteBytes;
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// How the name is set up before the rewrite, in a fresh directory.
+enum class Before { NoFile, OldFile, LinkIntoSubdirectory, RelativeName };
+
+// The one fixture: a fresh directory, the settings file's name in it, and the working directory
+// and the directory's rights given back afterwards.
+class OnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = scratch::MakeDirectory("filestore-test");
+        ASSERT_FALSE(dir_.empty());
+        file_ = dir_ / "QMW260ini.txt";
+        name_ = file_.string();
+    }
+    void TearDown() override {
+        fs::current_path(startedIn_);
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    // Sets the name up as the case says.
+    void Prepare(Before before) {
+        switch (before) {
+        case Before::NoFile: break;
+        case Before::OldFile: WriteBytes(file_, "[Colors]\nBackGroundOfGraph=255\n"); break;
+        case Before::LinkIntoSubdirectory:
+            fs::create_directory(dir_ / "real");
+            file_ = dir_ / "real" / "settings.txt";
+            WriteBytes(file_, "[S]\nk=1\n");
+            fs::create_symlink("real/settings.txt", name_);
+            break;
+        case Before::RelativeName:
+            fs::current_path(dir_);
+            name_ = "QMW260ini.txt";
+            break;
+        }
+    }
+
+    const fs::path startedIn_ = fs::current_path();
+    fs::path dir_;
+    fs::path file_;     // The file that ends up holding the bytes.
+    std::string name_;  // What StoreFile is given.
+};
+
+using FileStoreOnDisk = OnDisk;
+using IniFileOnDisk = OnDisk;
+
+// ---------------------------------------------------------------------------------------------
+// New files that a rewrite cut short left behind.
+
+// While its writer has it open, a new file is no stale one, whatever its name says (the
+// writer's number may mean nothing here, in another process namespace); once closed, it is.
+TEST_F(FileStoreOnDisk, NewFileIsGuardedWhileItsWriterHasItOpen) {
+    const std::string name = (dir_ / "QMW260ini.txt.1-1.tmp").string();
+    int fd = -1;
+    ASSERT_EQ(os::CreateExclusive(name, fd), 0);
+    os::RemoveIfStale(name);
+    EXPECT_TRUE(fs::exists(name));
+    os::CloseFile(fd);
+    os::RemoveIfStale(name);
+    EXPECT_FALSE(fs::exists(name));
+}
+
+unsigned ThisProcess() {
+#ifdef _WIN32
+    return static_cast<unsigned>(::_getpid());
+#else
+    return static_cast<unsigned>(::getpid());
+#endif
+}
+
+// The number of a process that has ended.
+unsigned EndedProcess() {
+#ifdef _WIN32
+    return 0xFFFFFFFCu;  // Process numbers are multiples of four, and never this large.
+#else
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    ::waitpid(child, nullptr, 0);
+    return static_cast<unsigned>(child);
+#endif
+}
+
+std::string NewFileOf(unsigned process, const std::string& n) {
+    return "QMW260ini.txt." + std::to_string(process) + "-" + n + ".tmp";
+}
+
+TEST_F(FileStoreOnDisk, RewriteRemovesTheNewFilesOfEndedProcessesAndNothingElse) {
+    const unsigned ended = EndedProcess();
+    const std::string e = std::to_string(ended);
+    const std::vector<std::string> stale = {NewFileOf(ended, "1"), NewFileOf(ended, "4096")};
+    // A process that runs may still rename its new file; the other names are not the file
+    // store's.
+    std::vector<std::string> kept = {NewFileOf(ThisProcess(), "1"),
+                                     NewFileOf(ended, "1") + ".bak",
+                                     "QMW260ini.txt." + e + "-1.bak",
+                                     NewFileOf(ended, "1x"),
+                                     NewFileOf(ended, ""),
+                                     NewFileOf(0, "1"),
+                                     "QMW260ini.txt." + e + ".tmp",
+                                     "QMW260ini.txt.+" + e + "-1.tmp",
+                                     "QMW260ini.txt" + e + "-1.tmp",
+                                     "QMW260ini.txt.txt." + e + "-1.tmp",
+                                     "Other.txt." + e + "-1.tmp"};
+    WriteBytes(file_, "[S]\nk=1\n");
+    for (const std::string& name : stale) WriteBytes(dir_ / name, "left behind");
+    for (const std::string& name : kept) WriteBytes(dir_ / name, "left behind");
+    StoreFile(name_, "[S]\r\nk=2\r\n");
+    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
+    kept.push_back("QMW260ini.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Listing(dir_), kept);
+}
+
+#ifndef _WIN32
+
+using scratch::InodeOf;
 
 constexpr int32_t kDefault = -7;
 
@@ -104,13 +243,6 @@ std::optional<std::size_t> FirstCall(const std::vector<Call>& calls, Call::Kind 
     });
     if (found == calls.end()) return std::nullopt;
     return static_cast<std::size_t>(found - calls.begin());
-}
-
-std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 unsigned ModeOf(const fs::path& path) {
@@ -158,52 +290,6 @@ public:
 private:
     int calls_ = 0;
 };
-
-// How the name is set up before the rewrite, in a fresh directory.
-enum class Before { NoFile, OldFile, LinkIntoSubdirectory, RelativeName };
-
-// The one fixture: a fresh directory, the settings file's name in it, and the working directory
-// and the directory's rights given back afterwards.
-class OnDisk : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = scratch::MakeDirectory("filestore-test");
-        ASSERT_FALSE(dir_.empty());
-        file_ = dir_ / "QMW260ini.txt";
-        name_ = file_.string();
-    }
-    void TearDown() override {
-        fs::current_path(startedIn_);
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    // Sets the name up as the case says.
-    void Prepare(Before before) {
-        switch (before) {
-        case Before::NoFile: break;
-        case Before::OldFile: WriteBytes(file_, "[Colors]\nBackGroundOfGraph=255\n"); break;
-        case Before::LinkIntoSubdirectory:
-            fs::create_directory(dir_ / "real");
-            file_ = dir_ / "real" / "settings.txt";
-            WriteBytes(file_, "[S]\nk=1\n");
-            fs::create_symlink("real/settings.txt", name_);
-            break;
-        case Before::RelativeName:
-            fs::current_path(dir_);
-            name_ = "QMW260ini.txt";
-            break;
-        }
-    }
-
-    const fs::path startedIn_ = fs::current_path();
-    fs::path dir_;
-    fs::path file_;     // The file that ends up holding the bytes.
-    std::string name_;  // What StoreFile is given.
-};
-
-using FileStoreOnDisk = OnDisk;
-using IniFileOnDisk = OnDisk;
 
 // ---------------------------------------------------------------------------------------------
 // The order of the calls.
@@ -569,5 +655,103 @@ TEST_F(IniFileOnDisk, ManySectionsAndALongLine) {
     EXPECT_NE(ReadBytes(file_).find("\r\n\r\n[Section54321]\r\nKey=-1\r\n\r\n[Section54322]\r\n"),
               std::string::npos);
 }
+
+
+// A new file of a process that ended, which is not a regular file, or which a process that
+// runs holds open as a writer does (one in another process namespace, whose number means
+// nothing here), stays.
+TEST_F(FileStoreOnDisk, NewFileNamesThatAreNotAStaleFileStay) {
+    const unsigned ended = EndedProcess();
+    fs::create_directory(dir_ / NewFileOf(ended, "1"));
+    fs::create_symlink("QMW260ini.txt", dir_ / NewFileOf(ended, "2"));
+    const fs::path held = dir_ / NewFileOf(ended, "3");
+    WriteBytes(held, "still being written");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(held.c_str(), O_RDONLY);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        static_cast<void>(::write(ready[1], &ok, 1));
+        ::pause();
+        std::_Exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    StoreFile(name_, "[S]\r\nk=2\r\n");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_EQ(ok, 'y');
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"QMW260ini.txt", NewFileOf(ended, "1"),
+                                                       NewFileOf(ended, "2"),
+                                                       NewFileOf(ended, "3")}));
+}
+
+// A writer killed before a step of its rewrite (the fault hook's steps). Through a new file the
+// old bytes stay whole; a rewrite in place may be cut half-way (it writes the old bytes back
+// only after a failure it sees). Either way the next rewrite leaves the file and nothing else.
+struct KillCase {
+    const char* name;
+    bool inPlace;  // The directory refuses the new file.
+    FileStoreStep step;
+    int nthCall;
+    bool leavesNewFile;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+const KillCase kKills[] = {
+    {"AtCreateTemp", false, FileStoreStep::CreateTemp, 1, false},
+    {"AtFirstWrite", false, FileStoreStep::Write, 1, true},
+    {"AtLaterWrite", false, FileStoreStep::Write, 2, true},
+    {"AtFlush", false, FileStoreStep::Flush, 1, true},
+    {"AtReplace", false, FileStoreStep::Replace, 1, true},
+    {"InPlaceAtOpen", true, FileStoreStep::OpenInPlace, 1, false},
+    {"InPlaceAtFirstWrite", true, FileStoreStep::Write, 1, false},
+    {"InPlaceAtLaterWrite", true, FileStoreStep::Write, 2, false},
+    {"InPlaceAtFlush", true, FileStoreStep::Flush, 1, false},
+};
+
+class KilledWriter : public FileStoreOnDisk, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledWriter, LeavesNothingBehindAfterTheNextRewrite) {
+    const KillCase& c = GetParam();
+    // Over 64 KiB, so that a rewrite takes more than one write call.
+    const std::string old = "[S]\nk=1\n; " + std::string(100000, 'o') + "\n";
+    WriteBytes(file_, old);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int calls = 0;
+        SetFileStoreFaultHook([&c, &calls](FileStoreStep step) {
+            if (c.inPlace && step == FileStoreStep::CreateTemp) return EACCES;
+            if (step == c.step && ++calls == c.nthCall) ::kill(::getpid(), SIGKILL);
+            return 0;
+        });
+        StoreFile(name_, "[S]\r\nk=2\r\n; " + std::string(100000, 'n') + "\r\n");
+        std::_Exit(0);  // The step was never reached.
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed";
+    if (!c.inPlace) {
+        EXPECT_TRUE(ReadBytes(file_) == old) << "the old file was changed";
+    }
+    const std::vector<std::string> left = Listing(dir_);
+    const std::string ofTheWriter = "QMW260ini.txt." + std::to_string(writer) + "-";
+    const auto isNewFile = [&](const std::string& name) { return name.starts_with(ofTheWriter); };
+    ASSERT_EQ(left.size(), c.leavesNewFile ? 2u : 1u) << ::testing::PrintToString(left);
+    ASSERT_EQ(std::count_if(left.begin(), left.end(), isNewFile), c.leavesNewFile ? 1 : 0);
+
+    StoreFile(name_, "[S]\r\nk=3\r\n");
+    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=3\r\n");
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledWriter, ::testing::ValuesIn(kKills),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#endif  // _WIN32
 
 }  // namespace

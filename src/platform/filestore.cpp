@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -65,16 +66,45 @@ int Flush(int fd, bool injectFaults) {
     return SyncFile(fd);
 }
 
+// The new file of a rewrite is named "<name>.<process>-<n>.tmp" beside the file.
+constexpr std::string_view kTempEnd = ".tmp";
+
 int CreateTempBeside(const std::string& target, std::string& temp, int& fd) {
     if (const int err = InjectedError(FileStoreStep::CreateTemp)) return err;
     static unsigned counter = 0;
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
         temp = target + "." + std::to_string(ProcessId()) + "-" + std::to_string(++counter);
-        temp += ".tmp";
+        temp += kTempEnd;
         err = CreateExclusive(temp, fd);
     }
     return err;
+}
+
+// The process that made a new file of that name beside the file fileName, or nothing when the
+// name is not one the file store gives.
+std::optional<unsigned> MakerOfTemp(std::string_view name, std::string_view fileName) {
+    if (!name.starts_with(fileName) || !name.ends_with(kTempEnd)) return std::nullopt;
+    name = name.substr(fileName.size(), name.size() - fileName.size() - kTempEnd.size());
+    const std::size_t dash = name.find('-');
+    if (!name.starts_with('.') || dash == std::string_view::npos) return std::nullopt;
+    // No program runs as process 0.
+    const auto process = ParseDigits(name.substr(1, dash - 1), 10, 0xFFFFFFFFu);
+    if (!process || *process == 0 || !ParseDigits(name.substr(dash + 1), 10, 0xFFFFFFFFu))
+        return std::nullopt;
+    return static_cast<unsigned>(*process);
+}
+
+// A rewrite cut short (the process killed before its rename) leaves its new file behind. Those
+// of processes that no longer run are removed; a file of a process that runs, and any name the
+// file store does not give, are left alone.
+void RemoveStaleTemps(const std::string& target) {
+    const std::string directory = DirectoryOf(target);
+    const std::string_view fileName = std::string_view(target).substr(directory.size());
+    for (const std::string& name : NamesIn(directory)) {
+        const auto maker = MakerOfTemp(name, fileName);
+        if (maker && !ProcessRuns(*maker)) RemoveIfStale(directory + name);
+    }
 }
 
 // Fills the new file, makes it reach the disk and renames it over the old one; on failure the
@@ -84,10 +114,11 @@ int FillAndReplace(int fd, const std::string& temp, const std::string& target,
     int err = old.exists ? CopyOwnerAndMode(fd, old) : 0;
     if (!err) err = WriteAll(fd, content, true);
     if (!err) err = Flush(fd, true);
-    const int closeErr = CloseFile(fd);
-    if (!err) err = closeErr;
     if (!err) err = InjectedError(FileStoreStep::Replace);
-    if (!err) err = RenameOver(temp, target);
+    if (err)
+        CloseFile(fd);
+    else
+        err = CloseAndRename(fd, temp, target);
     if (err)
         RemoveFile(temp);
     else
@@ -141,6 +172,7 @@ void StoreFile(const std::string& fileName, std::string_view content) {
     // A file made read-only is left so, and only a regular file is replaced.
     if (!err && old.exists && (!old.regular || !old.writable)) err = EACCES;
     if (!err) {
+        RemoveStaleTemps(*target);
         std::string temp;
         int fd = -1;
         err = CreateTempBeside(*target, temp, fd);

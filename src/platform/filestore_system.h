@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::os {
 
@@ -26,7 +27,8 @@ struct TargetState {
 // Never waits: a FIFO or a device of that name opens without waiting for a writer.
 int OpenForReading(const std::string& name, int& fd);
 int OpenForUpdate(const std::string& name, int& fd);
-// A new file that did not exist before (EEXIST if one does), for writing only.
+// A new file that did not exist before (EEXIST if one does), for writing only. It is not taken
+// for a stale one (see RemoveIfStale) while this process has it open.
 int CreateExclusive(const std::string& name, int& fd);
 bool IsRegularFile(int fd);
 // At most size bytes; got is 0 at the end of the file.
@@ -40,16 +42,30 @@ int CloseFile(int fd);
 void RemoveFile(const std::string& name);
 unsigned ProcessId();
 
-// Renames a file over another, replacing it.
-int RenameOver(const std::string& from, const std::string& to);
+// Closes the new file (open as CreateExclusive made it) and renames it over the old one, in the
+// order the system allows, so that it stays guarded until it has its new name. On failure the
+// new file is still there, closed.
+int CloseAndRename(int fd, const std::string& from, const std::string& to);
 // Makes a rename in the file's directory reach the disk, where the system does not do so itself.
 void SyncDirectoryOf(const std::string& path);
 
+// The directory part of a path, with its separator ("" for a bare name).
+std::string DirectoryOf(const std::string& path);
 // The file a chain of symbolic links ends at, existing or not; nothing for a loop.
 std::optional<std::string> ResolveLinks(std::string path);
 // A missing file is no error: state.exists stays false.
 int StatTarget(const std::string& name, TargetState& state);
 // Gives the new file the old one's permissions (and owner, where the writer may).
 int CopyOwnerAndMode(int fd, const TargetState& old);
+
+
+// The names in a directory ("" is the working directory); none where it cannot be read.
+std::vector<std::string> NamesIn(const std::string& directory);
+// Whether a process of that number may still run: false only when the system says that there
+// is none.
+bool ProcessRuns(unsigned pid);
+// Removes a regular file that no process holds open as CreateExclusive made it; leaves anything
+// else alone.
+void RemoveIfStale(const std::string& path);
 
 }  // namespace platform::os

@@ -1,5 +1,6 @@
 // The file store's calls on Windows: the C runtime's file descriptors, and the Windows API for
-// the rename over an existing file. Names are used as given, in the system's ANSI code page.
+// what it lacks (the rename over an existing file, processes, directory listings). Names are
+// used as given, in the system's ANSI code page.
 #include "platform/filestore_system.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ int OpenForUpdate(const std::string& name, int& fd) {
     return fd < 0 ? errno : 0;
 }
 
+// The C runtime opens files without FILE_SHARE_DELETE, so nobody removes the new file while it
+// is open.
 int CreateExclusive(const std::string& name, int& fd) {
     fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     return fd < 0 ? errno : 0;
@@ -58,7 +61,10 @@ int CloseFile(int fd) { return ::_close(fd) != 0 ? errno : 0; }
 void RemoveFile(const std::string& name) { ::_unlink(name.c_str()); }
 unsigned ProcessId() { return static_cast<unsigned>(::_getpid()); }
 
-int RenameOver(const std::string& from, const std::string& to) {
+// A file open without FILE_SHARE_DELETE cannot be renamed, so it is closed first; its writer's
+// process number guards it for the moment in between.
+int CloseAndRename(int fd, const std::string& from, const std::string& to) {
+    if (const int err = CloseFile(fd)) return err;
     if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     return ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
@@ -66,6 +72,11 @@ int RenameOver(const std::string& from, const std::string& to) {
 
 // MOVEFILE_WRITE_THROUGH has already waited for the rename to reach the disk.
 void SyncDirectoryOf(const std::string&) {}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("/\\:");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
 
 // Links are rare on Windows and MoveFileEx replaces the link itself; the name is used as given.
 std::optional<std::string> ResolveLinks(std::string path) { return path; }
@@ -81,5 +92,34 @@ int StatTarget(const std::string& name, TargetState& state) {
 
 // The new file gets the default attributes of its directory.
 int CopyOwnerAndMode(int, const TargetState&) { return 0; }
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((directory + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.emplace_back(found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+bool ProcessRuns(unsigned pid) {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool ended = ::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    ::CloseHandle(process);
+    return !ended;
+}
+
+void RemoveIfStale(const std::string& path) {
+    // A file still open by its writer cannot be removed (see CreateExclusive).
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotAFile) == 0)
+        ::DeleteFileA(path.c_str());
+}
 
 }  // namespace platform::os
