@@ -240,6 +240,35 @@ TEST_P(Reading, GivesTheSameAfterARewrite) {
 INSTANTIATE_TEST_SUITE_P(Texts, Reading, ::testing::ValuesIn(kReads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Names match across the letter case of every letter from A to Z, and of nothing else: each
+// byte stands inside a section and a key name, which are looked up and written as they stand
+// and with the byte's case bit (0x20) flipped. That turns a letter into the same letter in the
+// other case, and any other byte into another character ("@" and "`", "[" and "{", 0xC9 and
+// 0xE9).
+TEST(Reading, NamesMatchAcrossTheCaseOfEveryLetterAndNothingElse) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (c == '\r' || c == '\n' || c == '=') continue;  // They end a line or a key.
+        const char flipped = static_cast<char>(b ^ 0x20);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const std::string section = "a"s + c + "z";
+        const std::string key = "k"s + c + "q";
+        const std::string otherSection = "a"s + flipped + "z";
+        const std::string otherKey = "k"s + flipped + "q";
+        SCOPED_TRACE("byte " + Escaped(std::string(1, c)));
+        IniDocument doc = IniDocument::Parse("[" + section + "]\n" + key + "=5\n");
+        EXPECT_EQ(doc.ReadInteger(section, key, kDefault), 5);
+        EXPECT_EQ(doc.ReadInteger(otherSection, key, kDefault), letter ? 5 : kDefault);
+        EXPECT_EQ(doc.ReadInteger(section, otherKey, kDefault), letter ? 5 : kDefault);
+        if (flipped == '\r' || flipped == '\n' || flipped == '=') continue;  // Not storable.
+        ASSERT_TRUE(doc.WriteInteger(otherSection, otherKey, 6));
+        const std::string original = "[" + section + "]\r\n" + key + "=";
+        EXPECT_EQ(doc.Serialize(), letter ? original + "6\r\n"
+                                          : original + "5\r\n\r\n[" + otherSection + "]\r\n" +
+                                                otherKey + "=6\r\n");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing a text: input and writes give exact bytes.
 
