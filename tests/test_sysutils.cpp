@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <time.h>
+#endif
 
 using namespace platform;
 
@@ -182,3 +189,80 @@ TEST(Sleep, BlocksInTheSystemSleepAndEndsNoEarlierThanAsked) {
     Sleep(2);
     EXPECT_EQ(systemSleeps().size(), 1u) << "null restores the standard library's sleep";
 }
+
+// The promise of the pause: it blocks in the system's sleep for all but the last fraction of a
+// millisecond, and waits only that out awake. Held with room, so that a loaded machine, which
+// wakes the thread late, cannot make it fail: a pause may be awake for up to a millisecond, and
+// the median of the pauses is what counts.
+namespace {
+
+using std::chrono::nanoseconds;
+
+// A system sleep that really sleeps, and one that wakes up 3 ms late, as a busy host may.
+void RecordAndSleep(nanoseconds duration) {
+    systemSleeps().push_back(duration);
+    std::this_thread::sleep_for(duration);
+}
+
+void RecordAndSleepLate(nanoseconds duration) {
+    systemSleeps().push_back(duration);
+    std::this_thread::sleep_for(duration + std::chrono::milliseconds(3));
+}
+
+nanoseconds MedianOf(std::vector<nanoseconds> durations) {
+    std::sort(durations.begin(), durations.end());
+    return durations[durations.size() / 2];
+}
+
+// The processor time this thread has used, where the system tells it.
+std::optional<nanoseconds> ThreadProcessorTime() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    timespec t{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return std::nullopt;
+    return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
+#endif
+}
+
+// Runs pauses of ms milliseconds with the given system sleep, and gives the processor time they
+// took where the system tells it; the durations the system sleep was asked for are in
+// systemSleeps(). A few pauses before them let the pause learn how late this machine wakes up
+// (earlier tests may have taught it otherwise).
+std::optional<nanoseconds> Pauses(SystemSleep sleep, int count, int32_t ms) {
+    SetSystemSleep(sleep);
+    for (int i = 0; i < 8; ++i) Sleep(1);
+    systemSleeps().clear();
+    const auto before = ThreadProcessorTime();
+    for (int i = 0; i < count; ++i) Sleep(ms);
+    const auto after = ThreadProcessorTime();
+    SetSystemSleep(nullptr);
+    if (!before || !after) return std::nullopt;
+    return *after - *before;
+}
+
+}  // namespace
+
+TEST(Sleep, StaysAwakeForAFractionOfAMillisecondOfEachPause) {
+    using namespace std::chrono;
+    constexpr int kPauses = 20;
+    const auto processor = Pauses(RecordAndSleep, kPauses, 5);
+    ASSERT_EQ(systemSleeps().size(), std::size_t{kPauses});
+    EXPECT_GE(MedianOf(systemSleeps()), microseconds(3500)) << "of pauses of 5 ms";
+    if (processor) {
+        const auto awake = *processor / kPauses;
+        EXPECT_LT(awake, milliseconds(1)) << duration_cast<microseconds>(awake).count()
+                                          << " us of processor time per pause of 5 ms";
+    }
+}
+
+// However late the system wakes the thread, the pause gives it no more than a millisecond of
+// the time asked for: the rest it spends blocked (and comes out late).
+TEST(Sleep, LateWakeUpsDoNotMakeThePauseStayAwakeLonger) {
+    using namespace std::chrono;
+    Pauses(RecordAndSleepLate, 16, 10);
+    ASSERT_EQ(systemSleeps().size(), 16u);
+    const std::vector<nanoseconds> settled(systemSleeps().begin() + 8, systemSleeps().end());
+    EXPECT_GE(MedianOf(settled), microseconds(8500)) << "of pauses of 10 ms";
+}
+
