@@ -41,6 +41,7 @@ private slots:
     void windowSizesBelowTheSmallestAreRaised();
     void drawingAreaSizesAtTheLimits_data();
     void drawingAreaSizesAtTheLimits();
+    void clearWhitensTheWholeSurface_data();
     void clearWhitensTheWholeSurface();
     void focusStartsOnLinkButtonAndIsNotTakenBack();
     void keysOnTheFocusedButton_data();
@@ -234,18 +235,33 @@ void TestWindow::drawingAreaSizesAtTheLimits() {
     f.Button1Click();
 }
 
+void TestWindow::clearWhitensTheWholeSurface_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QSize>("area");
+    QTest::newRow("300 x 200") << QByteArray() << QSize(300, 200);
+    // Taller than wide, so that a width taken for the height shows.
+    QTest::newRow("100 x 300") << QByteArray("[DrawingArea]\nWidth=100\nHeight=300\n")
+                               << QSize(100, 300);
+}
+
+// The new surface is white, and after any drawing "Clear Drawing Area" makes it white again.
 void TestWindow::clearWhitensTheWholeSurface() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QSize, area);
     WindowFixture fixture;
+    fixture.writeIni(ini);
     TQMW260f1& f = fixture.create();
+    const auto white = filledBitmap(area.width(), area.height(), 0xFFFFFF);
+    COMPARE_SURFACES(*f.Image1.Picture(), *white);
     TCanvas& canvas = f.Image1.Canvas();
     canvas.Brush.Color = 0x123456;
     canvas.FillRect(Rect(10, 10, 200, 150));
     canvas.Pen.Mode = pmXor;
     canvas.Pen.Color = 0x00FF00;
     canvas.MoveTo(0, 0);
-    canvas.LineTo(300, 200);
+    canvas.LineTo(area.width(), area.height());
     click(f.Button8);
-    COMPARE_SURFACES(*f.Image1.Picture(), *filledBitmap(300, 200, 0xFFFFFF));
+    COMPARE_SURFACES(*f.Image1.Picture(), *white);
     QCOMPARE(canvas.Pen.Mode, pmXor);  // The pen is left as it was.
     QCOMPARE(canvas.Pen.Color, TGraphicsColor{0x00FF00});
     QCOMPARE(canvas.Brush.Color, TGraphicsColor{0xFFFFFF});
