@@ -46,6 +46,8 @@ private slots:
     void focusStartsOnLinkButtonAndIsNotTakenBack();
     void keysOnTheFocusedButton_data();
     void keysOnTheFocusedButton();
+    void heldKeyClicksOncePerPress_data();
+    void heldKeyClicksOncePerPress();
     void windowShowsThePackagedIcon();
     void bothClosePathsWriteTheSettingsAndEnd_data();
     void bothClosePathsWriteTheSettingsAndEnd();
@@ -310,6 +312,55 @@ void TestWindow::keysOnTheFocusedButton() {
                     Qt::KeyboardModifiers(modifiers));
     QCOMPARE(clicked, clicks);
     QVERIFY(f.Button3.Focused());
+}
+
+void TestWindow::heldKeyClicksOncePerPress_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("releasesBetween");
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    } keys[] = {{"Space", Qt::Key_Space, Qt::NoModifier, " "},
+                {"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
+                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"}};
+    // X11 repeats a held key as a release and a press, both marked as repeats; Windows and
+    // Wayland repeat the press alone.
+    for (const auto& k : keys) {
+        QTest::addRow("%s, repeated as release and press", k.name)
+            << int(k.key) << int(k.modifiers) << k.text << true;
+        QTest::addRow("%s, repeated as press", k.name)
+            << int(k.key) << int(k.modifiers) << k.text << false;
+    }
+}
+
+// A key held down on a button clicks it once, as a push button does on every system, however
+// long the key repeats (longer than a button's own repeat delay).
+void TestWindow::heldKeyClicksOncePerPress() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, releasesBetween);
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    int clicked = 0;
+    f.Button3.OnClick = [&] { ++clicked; };
+    f.Button3.SetFocus();
+    QTRY_VERIFY(f.Button3.Focused());
+    QWindow* window = WidgetOf(f)->windowHandle();
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QTest::simulateEvent(window, true, key, mods, text, false);
+    for (int i = 0; i < 15; ++i) {
+        QTest::qWait(30);  // a usual rate of repeats
+        if (releasesBetween) QTest::simulateEvent(window, false, key, mods, text, true);
+        QTest::simulateEvent(window, true, key, mods, text, true);
+        QVERIFY2(clicked <= 1, qPrintable(QString("%1 clicks while held").arg(clicked)));
+    }
+    QTest::simulateEvent(window, false, key, mods, text, false);
+    QCOMPARE(clicked, 1);
 }
 
 void TestWindow::windowShowsThePackagedIcon() {
