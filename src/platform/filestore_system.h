@@ -1,7 +1,7 @@
 // The system's file calls beneath the file store, one source file per system (CMake picks
 // filestore_posix.cpp or filestore_windows.cpp). Each call returns 0 or an error number and
-// leaves the deciding to filestore.cpp, which alone throws. Nothing outside the file store
-// includes this.
+// leaves the deciding to filestore.cpp, which alone throws. Nothing else of the program
+// includes this; the file store's test does.
 #pragma once
 
 #include <cstddef>
