@@ -24,6 +24,12 @@ QRect boundsOf(const TControl& control) {
     return QRect(b.Left, b.Top, b.Width, b.Height);
 }
 
+// Button3 counts its clicks and gets the focus.
+void focusButton3CountingClicks(TQMW260f1& f, int& clicked) {
+    f.Button3.OnClick = [&clicked] { ++clicked; };
+    f.Button3.SetFocus();
+    QTRY_VERIFY(f.Button3.Focused());
+}
 
 }  // namespace
 
@@ -305,9 +311,8 @@ void TestWindow::keysOnTheFocusedButton() {
     WindowFixture fixture;
     TQMW260f1& f = fixture.create(true);
     int clicked = 0;
-    f.Button3.OnClick = [&] { ++clicked; };
-    f.Button3.SetFocus();
-    QTRY_VERIFY(f.Button3.Focused());
+    focusButton3CountingClicks(f, clicked);
+    if (QTest::currentTestFailed()) return;
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key(key),
                     Qt::KeyboardModifiers(modifiers));
     QCOMPARE(clicked, clicks);
@@ -347,9 +352,8 @@ void TestWindow::heldKeyClicksOncePerPress() {
     WindowFixture fixture;
     TQMW260f1& f = fixture.create(true);
     int clicked = 0;
-    f.Button3.OnClick = [&] { ++clicked; };
-    f.Button3.SetFocus();
-    QTRY_VERIFY(f.Button3.Focused());
+    focusButton3CountingClicks(f, clicked);
+    if (QTest::currentTestFailed()) return;
     QWindow* window = WidgetOf(f)->windowHandle();
     const auto mods = Qt::KeyboardModifiers(modifiers);
     QTest::simulateEvent(window, true, key, mods, text, false);
