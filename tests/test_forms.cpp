@@ -259,6 +259,25 @@ TEST_F(WindowLayer, DrawingRepaintsOnlyWhatChangedWhenEventsAreNextProcessed) {
     EXPECT_EQ(shown.invalidated, (std::vector<TRect>{Rect(5, 30, 6, 35)}));
 }
 
+// This window system's box runs no events, as a real one does, so whatever a failing handler
+// drew must be handed over for repainting before the box, or it would show only after it.
+TEST_F(WindowLayer, WhatAFailingHandlerDrewIsRepaintedBeforeTheErrorBox) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(50, 40);
+    form->Picture.SetPicture(std::move(bitmap));
+    fake::Image& shown = fake::imageOf(form->Picture);
+    std::vector<TRect> repaintedWhenTheBoxShowed;
+    world().whileABoxShows = [&] { repaintedWhenTheBoxShowed = shown.invalidated; };
+
+    Application.RunHandler([&] {
+        form->Picture.Canvas().MoveTo(2, 3);
+        form->Picture.Canvas().LineTo(10, 3);
+        throw ERangeError();
+    });
+    ASSERT_EQ(world().boxes.size(), 1u);
+    EXPECT_EQ(repaintedWhenTheBoxShowed, (std::vector<TRect>{Rect(2, 3, 10, 4)}));
+}
+
 TEST_F(WindowLayer, ImageWithoutPictureRaisesNilReference) {
     EXPECT_THROW(form->Picture.Canvas(), ENilReference);
 }

@@ -26,6 +26,7 @@ struct World {
     std::vector<int> depthsAtQuit;  // the handler depth at every quit request
     std::vector<std::pair<backend::BoxKind, std::string>> boxes;
     TModalResult boxAnswer = mrOk;
+    std::function<void()> whileABoxShows;  // what a test looks at while a box is up
     std::string clipboard;
     int pumps = 0;
     // The screen new windows open on.
@@ -189,6 +190,7 @@ public:
     TModalResult ShowBox(backend::BoxKind kind, const std::string&, const std::string& text,
                          backend::WindowPeer*) override {
         world().boxes.emplace_back(kind, text);
+        if (world().whileABoxShows) world().whileABoxShows();
         return world().boxAnswer;
     }
     void SetClipboardText(const std::string& text) override { world().clipboard = text; }
