@@ -10,7 +10,7 @@ set(QMW260_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/packaging/windows)
 # The resources depend on the files the script names, which the build does not see by itself:
 # told so in every directory whose programs carry them.
 set(resource_dirs ${PROJECT_SOURCE_DIR})
-foreach(program QMW260 win32_startup_probe)
+foreach(program QMW260 win32_startup_probe win32_keyboard_probe)
   if(TARGET ${program})
     get_target_property(dir ${program} SOURCE_DIR)
     list(APPEND resource_dirs ${dir})

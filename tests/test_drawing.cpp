@@ -409,6 +409,10 @@ void TestDrawing::trialLinesFollowTheirButtons_data() {
         << wide << "12" << QSize(400, 100)
         << ExpectedLines{showing({0, 0}, {400, 100}, red), showing({36, 0}, {400, 68}, blue),
                          showing({18, 0}, {400, 84}, green)};
+    const QByteArray tall = "[DrawingArea]\nWidth=100\nHeight=300\n";
+    QTest::newRow("100 x 300, Button1")
+        << tall << "1" << QSize(100, 300)
+        << ExpectedLines{showing({0, 0}, {100, 300}, blue), showing({36, 0}, {100, 268}, blue)};
     QTest::newRow("black background, Button1")
         << QByteArray("[Colors]\nBackGroundOfGraph=0\n") << "1" << QSize(300, 200)
         << ExpectedLines{showing({0, 0}, {300, 200}, 0x00FFFF),
@@ -505,6 +509,9 @@ void TestDrawing::barsReplaceTheirRows_data() {
                                         << QSize(300, 100) << ExpectedBars{first, second};
     QTest::newRow("400 x 100") << QByteArray("[DrawingArea]\nWidth=400\nHeight=100\n")
                                << QSize(400, 100) << ExpectedBars{first, second};
+    QTest::newRow("100 x 300") << QByteArray("[DrawingArea]\nWidth=100\nHeight=300\n")
+                               << QSize(100, 300)
+                               << ExpectedBars{first, second, third, {170, 250, 0x0000FF}};
     QTest::newRow("171 high: one row of the last bar")
         << QByteArray("[DrawingArea]\nHeight=171\n") << QSize(300, 171)
         << ExpectedBars{first, second, third, {170, 171, 0x0000FF}};

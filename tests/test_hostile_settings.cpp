@@ -34,6 +34,11 @@ using namespace std::string_literals;
 
 namespace {
 
+void makeMode(const QString& path, mode_t mode) {
+    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
+        qFatal("chmod %s: %s", qPrintable(path), strerror(errno));
+}
+
 constexpr const char* kIni = TQMW260f1::kIniFileName;
 const std::string kCannotOpen = "Unable to open file \"QMW260ini.txt\"";
 const std::string kCannotCreate = "Unable to create file \"QMW260ini.txt\"";
@@ -465,10 +470,13 @@ void TestHostileSettings::hostileFileGivesDefaultsOrTheErrorBox() {
     QFETCH(int, index);
     const HostileCase& c = hostileCases()[std::size_t(index)];
     if (c.refusesOnlyOrdinaryUsers && ::geteuid() == 0) {
+        const std::string function = QTest::currentTestFunction();
+        const std::string tag = QTest::currentDataTag();
         const Rerun rerun = NobodyRunner::instance().run(
-            metaObject()->className(), QTest::currentTestFunction(), QTest::currentDataTag());
-        if (!rerun.skipReason.isEmpty()) QSKIP(qPrintable(rerun.skipReason));
-        QVERIFY2(rerun.passed, qPrintable("as user nobody:\n" + rerun.output));
+            {function + ":" + tag},
+            "PASS   : " + std::string(metaObject()->className()) + "::" + function + "(" + tag + ")");
+        if (!rerun.skipReason.empty()) QSKIP(rerun.skipReason.c_str());
+        QVERIFY2(rerun.passed, ("as user nobody:\n" + rerun.output).c_str());
         return;
     }
     HangGuard guard(120, c.name);

@@ -1,49 +1,25 @@
-// The settings file: value conversion, lookup, rewriting, and the file-system behaviour of
-// TIniFile (missing, unreadable and odd files, links, permissions, failures half-way).
-#include "platform/filestore.h"
+// The settings file's text: value conversion, lookup and rewriting. TIniFile on a real file
+// system is tested with the file store, in test_filestore.cpp.
 #include "platform/inifiles.h"
-#include "platform/sysutils.h"
+#include "support/settings_texts.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include "support/scratch_files.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 using namespace platform;
 using namespace std::string_literals;
-namespace fs = std::filesystem;
+using settings_texts::kClosingWrites;
+using settings_texts::kFirstRunFile;
+using settings_texts::Utf16Le;
+using settings_texts::Write;
 
 namespace {
-
-// What the program's closing handler writes, in its order.
-struct Write {
-    std::string section;
-    std::string key;
-    int32_t value;
-};
-
-const std::vector<Write> kClosingWrites = {
-    {"WindowPosnAndSize", "Width", 580}, {"WindowPosnAndSize", "Height", 436},
-    {"WindowPosnAndSize", "Left", 20},   {"WindowPosnAndSize", "Top", 20},
-    {"Colors", "BackGroundOfGraph", 16777215},
-};
-
-const std::string kFirstRunFile =
-    "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n"
-    "[Colors]\r\nBackGroundOfGraph=16777215\r\n";
 
 // Any bytes, readable in a failure message.
 std::string Escaped(std::string_view bytes) {
@@ -167,12 +143,6 @@ void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr int32_t kDefault = -7;
 
-std::string Utf16Le(std::string_view ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) out += {c, '\0'};
-    return out;
-}
-
 std::string Utf16Be(std::string_view ascii) {
     std::string out = "\xFE\xFF";
     for (char c : ascii) out += {'\0', c};
@@ -269,6 +239,35 @@ TEST_P(Reading, GivesTheSameAfterARewrite) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, Reading, ::testing::ValuesIn(kReads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names match across the letter case of every letter from A to Z, and of nothing else: each
+// byte stands inside a section and a key name, which are looked up and written as they stand
+// and with the byte's case bit (0x20) flipped. That turns a letter into the same letter in the
+// other case, and any other byte into another character ("@" and "`", "[" and "{", 0xC9 and
+// 0xE9).
+TEST(Reading, NamesMatchAcrossTheCaseOfEveryLetterAndNothingElse) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (c == '\r' || c == '\n' || c == '=') continue;  // They end a line or a key.
+        const char flipped = static_cast<char>(b ^ 0x20);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const std::string section = "a"s + c + "z";
+        const std::string key = "k"s + c + "q";
+        const std::string otherSection = "a"s + flipped + "z";
+        const std::string otherKey = "k"s + flipped + "q";
+        SCOPED_TRACE("byte " + Escaped(std::string(1, c)));
+        IniDocument doc = IniDocument::Parse("[" + section + "]\n" + key + "=5\n");
+        EXPECT_EQ(doc.ReadInteger(section, key, kDefault), 5);
+        EXPECT_EQ(doc.ReadInteger(otherSection, key, kDefault), letter ? 5 : kDefault);
+        EXPECT_EQ(doc.ReadInteger(section, otherKey, kDefault), letter ? 5 : kDefault);
+        if (flipped == '\r' || flipped == '\n' || flipped == '=') continue;  // Not storable.
+        ASSERT_TRUE(doc.WriteInteger(otherSection, otherKey, 6));
+        const std::string original = "[" + section + "]\r\n" + key + "=";
+        EXPECT_EQ(doc.Serialize(), letter ? original + "6\r\n"
+                                          : original + "5\r\n\r\n[" + otherSection + "]\r\n" +
+                                                otherKey + "=6\r\n");
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing a text: input and writes give exact bytes.
@@ -590,369 +589,5 @@ TEST_P(HandEditedHeaders, GiveTheirValuesAfterAClose) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HandEditedHeaders, ::testing::ValuesIn(kHandEdits),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------------------------
-// TIniFile on a real file system.
-
-#ifndef _WIN32
-
-using scratch::InodeOf;
-using scratch::ReadBytes;
-using scratch::WriteBytes;
-
-std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-unsigned ModeOf(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_mode & 07777;
-}
-
-bool RunningAsRoot() { return ::geteuid() == 0; }
-
-void WriteClosingValues(TIniFile& ini) {
-    for (const Write& w : kClosingWrites) ini.WriteInteger(w.section, w.key, w.value);
-}
-
-// Installs a fault hook for one test and records the steps it sees.
-class Faults {
-public:
-    // Fails the nth call (from 1) of step with error; n = 0 never fails. With refuseNewFile,
-    // creating the new file always fails as in a directory without write permission.
-    Faults(FileStoreStep step, int n, int error, bool refuseNewFile = false) {
-        SetFileStoreFaultHook([this, step, n, error, refuseNewFile](FileStoreStep seen) {
-            steps.push_back(seen);
-            if (refuseNewFile && seen == FileStoreStep::CreateTemp) return EACCES;
-            if (seen == step && ++calls_ == n) return error;
-            return 0;
-        });
-    }
-    Faults() : Faults(FileStoreStep::CreateTemp, 0, 0) {}
-    ~Faults() { SetFileStoreFaultHook({}); }
-    Faults(const Faults&) = delete;
-    Faults& operator=(const Faults&) = delete;
-
-    std::vector<FileStoreStep> steps;
-
-private:
-    int calls_ = 0;
-};
-
-class IniFileOnDisk : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = scratch::MakeDirectory("inifiles-test");
-        ASSERT_FALSE(dir_.empty());
-        file_ = dir_ / "QMW260ini.txt";
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    fs::path dir_;
-    fs::path file_;
-};
-
-TEST_F(IniFileOnDisk, MissingFileReadsDefaultsAndIsNotCreated) {
-    const TIniFile ini(file_);
-    EXPECT_EQ(ini.ReadInteger("DrawingArea", "Width", 300), 300);
-    EXPECT_EQ(ini.FileName(), file_.string());
-    EXPECT_FALSE(fs::exists(file_));
-}
-
-TEST_F(IniFileOnDisk, FirstRunWritesExactlyTheTwoSections) {
-    TIniFile ini(file_);
-    WriteClosingValues(ini);
-    EXPECT_EQ(ReadBytes(file_), kFirstRunFile);
-    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
-}
-
-// Each write is on disk when it returns: nothing waits for the object to go away.
-TEST_F(IniFileOnDisk, EachWriteReachesTheFileAndIsFlushedBeforeTheRename) {
-    TIniFile ini(file_);
-    Faults record;
-    ini.WriteInteger("WindowPosnAndSize", "Width", 580);
-    EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\n");
-    ini.WriteInteger("WindowPosnAndSize", "Height", 436);
-    EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\n");
-    const std::vector<FileStoreStep> oneRewrite = {FileStoreStep::CreateTemp, FileStoreStep::Write,
-                                                   FileStoreStep::Flush, FileStoreStep::Replace};
-    std::vector<FileStoreStep> twoRewrites = oneRewrite;
-    twoRewrites.insert(twoRewrites.end(), oneRewrite.begin(), oneRewrite.end());
-    EXPECT_EQ(record.steps, twoRewrites);
-}
-
-TEST_F(IniFileOnDisk, LoadsOnceAndKeepsHandEditsMadeBeforeClosing) {
-    WriteBytes(file_, "[DrawingArea]\nWidth=640\n");
-    const TIniFile reader(file_);
-    WriteBytes(file_, "[DrawingArea]\nWidth=800\n; added while running\n");
-    EXPECT_EQ(reader.ReadInteger("DrawingArea", "Width", 300), 640);
-    TIniFile writer(file_);
-    WriteClosingValues(writer);
-    EXPECT_EQ(ReadBytes(file_), "[DrawingArea]\r\nWidth=800\r\n; added while running\r\n\r\n" +
-                                    kFirstRunFile);
-}
-
-TEST_F(IniFileOnDisk, RelativeNameIsInTheWorkingDirectory) {
-    const fs::path before = fs::current_path();
-    fs::current_path(dir_);
-    {
-        TIniFile ini("QMW260ini.txt");
-        WriteClosingValues(ini);
-    }
-    fs::current_path(before);
-    EXPECT_EQ(ReadBytes(file_), kFirstRunFile);
-    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
-}
-
-void ExpectOpenError(const fs::path& file) {
-    try {
-        const TIniFile ini(file);
-        ADD_FAILURE() << "no error for " << file;
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.what(), "Unable to open file \"" + file.string() + "\"");
-    }
-}
-
-TEST_F(IniFileOnDisk, DirectoryOfThatNameCannotBeOpened) {
-    fs::create_directory(file_);
-    ExpectOpenError(file_);
-}
-
-// Makes a FIFO of the file's name; false where the system makes a regular file instead (Node's
-// file system under Emscripten), which leaves nothing to test.
-bool MadeFifo(const fs::path& file) {
-    EXPECT_EQ(::mkfifo(file.c_str(), 0644), 0);
-    return fs::is_fifo(file);
-}
-
-TEST_F(IniFileOnDisk, FifoOfThatNameCannotBeOpenedAndIsNotWaitedOn) {
-    if (!MadeFifo(file_)) GTEST_SKIP() << "this system makes no FIFOs";
-    ExpectOpenError(file_);
-}
-
-TEST_F(IniFileOnDisk, DeviceCannotBeOpened) { ExpectOpenError("/dev/zero"); }
-
-TEST_F(IniFileOnDisk, LinkLoopCannotBeOpened) {
-    fs::create_symlink("loop", dir_ / "loop");
-    fs::create_symlink("loop", file_);
-    ExpectOpenError(file_);
-}
-
-TEST_F(IniFileOnDisk, FileWithoutReadPermissionCannotBeOpened) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root reads any file, so the refusal cannot happen";
-    WriteBytes(file_, "[S]\nk=1\n");
-    fs::permissions(file_, fs::perms::none);
-    ExpectOpenError(file_);
-}
-
-TEST_F(IniFileOnDisk, ReadsThroughALinkAndRewritesTheFileItNames) {
-    fs::create_directory(dir_ / "real");
-    WriteBytes(dir_ / "real" / "settings.txt", "[S]\nk=1\n");
-    fs::create_symlink("real/settings.txt", file_);
-    TIniFile ini(file_);
-    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), 1);
-    ini.WriteInteger("S", "k", 2);
-    EXPECT_TRUE(fs::is_symlink(file_));
-    EXPECT_EQ(fs::read_symlink(file_), "real/settings.txt");
-    EXPECT_EQ(ReadBytes(dir_ / "real" / "settings.txt"), "[S]\r\nk=2\r\n");
-    EXPECT_EQ(Listing(dir_ / "real"), std::vector<std::string>{"settings.txt"});
-}
-
-TEST_F(IniFileOnDisk, ChainOfLinksIsFollowedToTheEnd) {
-    WriteBytes(dir_ / "target.txt", "[S]\nk=1\n");
-    fs::create_symlink(dir_ / "target.txt", dir_ / "middle");
-    fs::create_symlink("middle", file_);
-    TIniFile ini(file_);
-    ini.WriteInteger("S", "k", 3);
-    EXPECT_TRUE(fs::is_symlink(file_) && fs::is_symlink(dir_ / "middle"));
-    EXPECT_EQ(ReadBytes(dir_ / "target.txt"), "[S]\r\nk=3\r\n");
-}
-
-TEST_F(IniFileOnDisk, DanglingLinkReadsEmptyAndTheFirstWriteCreatesItsTarget) {
-    fs::create_symlink("made-later.txt", file_);
-    TIniFile ini(file_);
-    EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), kDefault);
-    WriteClosingValues(ini);
-    EXPECT_TRUE(fs::is_symlink(file_));
-    EXPECT_EQ(ReadBytes(dir_ / "made-later.txt"), kFirstRunFile);
-}
-
-TEST_F(IniFileOnDisk, PermissionsAreKept) {
-    for (const unsigned mode : {0600u, 0640u, 0664u, 0604u}) {
-        WriteBytes(file_, "[S]\nk=1\n");
-        ::chmod(file_.c_str(), mode);
-        TIniFile ini(file_);
-        ini.WriteInteger("S", "k", 2);
-        EXPECT_EQ(ModeOf(file_), mode);
-        EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
-    }
-}
-
-TEST_F(IniFileOnDisk, NewFileGetsTheUsualPermissions) {
-    const mode_t mask = ::umask(022);
-    TIniFile ini(file_);
-    ini.WriteInteger("S", "k", 1);
-    ::umask(mask);
-    EXPECT_EQ(ModeOf(file_), 0644u);
-}
-
-TEST_F(IniFileOnDisk, ReadOnlyFileIsNotReplaced) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root may write any file, so the refusal cannot happen";
-    WriteBytes(file_, "[S]\nk=1\n");
-    fs::permissions(file_, fs::perms::owner_read);
-    TIniFile ini(file_);
-    EXPECT_THROW(ini.WriteInteger("S", "k", 2), EFCreateError);
-    EXPECT_EQ(ReadBytes(file_), "[S]\nk=1\n");
-}
-
-TEST_F(IniFileOnDisk, WritableFileInReadOnlyDirectoryIsRewrittenInPlace) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root may add files to any directory; see the fault case";
-    WriteBytes(file_, "[S]\nk=1\n");
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    TIniFile ini(file_);
-    ini.WriteInteger("S", "k", 2);
-    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
-}
-
-TEST_F(IniFileOnDisk, MissingFileInReadOnlyDirectoryCannotBeCreated) {
-    if (RunningAsRoot()) GTEST_SKIP() << "root may add files to any directory";
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    TIniFile ini(file_);
-    EXPECT_THROW(ini.WriteInteger("S", "k", 2), EFCreateError);
-    EXPECT_FALSE(fs::exists(file_));
-}
-
-// The directory's refusal, made up, so that the in-place path runs for every user.
-TEST_F(IniFileOnDisk, RefusedNewFileLeadsToTheInPlaceRewrite) {
-    WriteBytes(file_, "[S]\nk=1\n");
-    ::chmod(file_.c_str(), 0640);
-    const ino_t inode = InodeOf(file_);
-    TIniFile ini(file_);
-    Faults refuse(FileStoreStep::CreateTemp, 1, EACCES);
-    ini.WriteInteger("S", "k", 2);
-    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
-    EXPECT_EQ(InodeOf(file_), inode);
-    EXPECT_EQ(ModeOf(file_), 0640u);
-    const std::vector<FileStoreStep> inPlace = {FileStoreStep::CreateTemp,
-                                                FileStoreStep::OpenInPlace, FileStoreStep::Write,
-                                                FileStoreStep::Flush};
-    EXPECT_EQ(refuse.steps, inPlace);
-}
-
-TEST_F(IniFileOnDisk, InPlaceRewriteCanShrinkTheFile) {
-    WriteBytes(file_, "[S]\nk=1\n" + std::string(5000, ';') + "\n");
-    TIniFile ini(file_);
-    WriteBytes(file_, "[S]\nk=1\n" + std::string(9000, 'x') + "\n");  // Longer than what was read.
-    Faults refuse(FileStoreStep::CreateTemp, 1, EACCES);
-    ini.WriteInteger("S", "k", 2);
-    EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n" + std::string(5000, ';') + "\r\n");
-}
-
-TEST_F(IniFileOnDisk, ThingsThatAreNotRegularFilesAreNotReplaced) {
-    TIniFile ini(file_);
-    fs::create_directory(file_);
-    EXPECT_THROW(ini.WriteInteger("S", "k", 1), EFCreateError);
-    EXPECT_TRUE(fs::is_directory(file_));
-    fs::remove(file_);
-    if (!MadeFifo(file_)) GTEST_SKIP() << "this system makes no FIFOs";
-    EXPECT_THROW(ini.WriteInteger("S", "k", 1), EFCreateError);
-    EXPECT_TRUE(fs::is_fifo(file_));
-    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
-}
-
-TEST_F(IniFileOnDisk, Utf16FileIsNeitherReadNorOverwritten) {
-    const std::string text = Utf16Le("[Colors]\r\nBackGroundOfGraph=0\r\n");
-    WriteBytes(file_, text);
-    TIniFile ini(file_);
-    EXPECT_EQ(ini.ReadInteger("Colors", "BackGroundOfGraph", 16777215), 16777215);
-    try {
-        ini.WriteInteger("Colors", "BackGroundOfGraph", 16777215);
-        ADD_FAILURE() << "a UTF-16 file was overwritten";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.what(), "Unable to create file \"" + file_.string() + "\"");
-    }
-    EXPECT_EQ(ReadBytes(file_), text);
-}
-
-// A failure at any step leaves the old file byte for byte and no new file behind.
-struct FaultCase {
-    const char* name;
-    bool inPlace;  // The directory refuses the new file first.
-    FileStoreStep step;
-    int nthCall;
-    int error;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
-
-const FaultCase kFaults[] = {
-    {"CreateTempFails", false, FileStoreStep::CreateTemp, 1, ENOSPC},
-    {"FirstWriteFails", false, FileStoreStep::Write, 1, ENOSPC},
-    {"LaterWriteFails", false, FileStoreStep::Write, 2, EIO},
-    {"FlushFails", false, FileStoreStep::Flush, 1, EIO},
-    {"RenameFails", false, FileStoreStep::Replace, 1, EXDEV},
-    {"InPlaceOpenFails", true, FileStoreStep::OpenInPlace, 1, EACCES},
-    {"InPlaceFirstWriteFails", true, FileStoreStep::Write, 1, ENOSPC},
-    {"InPlaceLaterWriteFails", true, FileStoreStep::Write, 2, ENOSPC},
-    {"InPlaceFlushFails", true, FileStoreStep::Flush, 1, EIO},
-};
-
-class IniFileFaults : public IniFileOnDisk, public ::testing::WithParamInterface<FaultCase> {};
-
-TEST_P(IniFileFaults, LeaveTheOldFileIntact) {
-    const FaultCase& c = GetParam();
-    // Over 64 KiB, so that a rewrite takes more than one write call.
-    const std::string old = "[Colors]\nBackGroundOfGraph=255\n; " + std::string(100000, 'c') + "\n";
-    WriteBytes(file_, old);
-    TIniFile ini(file_);
-    Faults faults(c.step, c.nthCall, c.error, c.inPlace);
-    EXPECT_THROW(ini.WriteInteger("WindowPosnAndSize", "Width", 580), EFCreateError);
-    EXPECT_EQ(ReadBytes(file_), old);
-    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
-}
-
-INSTANTIATE_TEST_SUITE_P(Steps, IniFileFaults, ::testing::ValuesIn(kFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(IniFileOnDisk, WriteAfterAFailedOneStoresBoth) {
-    TIniFile ini(file_);
-    {
-        Faults faults(FileStoreStep::Flush, 1, EIO);
-        EXPECT_THROW(ini.WriteInteger("WindowPosnAndSize", "Width", 580), EFCreateError);
-    }
-    EXPECT_FALSE(fs::exists(file_));
-    ini.WriteInteger("WindowPosnAndSize", "Height", 436);
-    EXPECT_EQ(ReadBytes(file_), "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\n");
-}
-
-// Size is no problem: a big file, a very long line, many sections.
-TEST_F(IniFileOnDisk, ManySectionsAndALongLine) {
-    std::string text = "; " + std::string(10'000'000, 'L') + "\n";
-    for (int i = 0; i < 100000; ++i)
-        text += "[Section" + std::to_string(i) + "]\nKey=" + std::to_string(i) + "\n";
-    text += "[Colors]\nBackGroundOfGraph=$00FF00\n";
-    WriteBytes(file_, text);
-    TIniFile ini(file_);
-    EXPECT_EQ(ini.ReadInteger("section0", "key", kDefault), 0);
-    EXPECT_EQ(ini.ReadInteger("Section54321", "Key", kDefault), 54321);
-    EXPECT_EQ(ini.ReadInteger("Section99999", "Key", kDefault), 99999);
-    EXPECT_EQ(ini.ReadInteger("Section100000", "Key", kDefault), kDefault);
-    EXPECT_EQ(ini.ReadInteger("Colors", "BackGroundOfGraph", kDefault), 0x00FF00);
-    ini.WriteInteger("Section54321", "Key", -1);
-    const TIniFile reread(file_);
-    EXPECT_EQ(reread.ReadInteger("Section54321", "Key", kDefault), -1);
-    EXPECT_EQ(reread.ReadInteger("Section54322", "Key", kDefault), 54322);
-    EXPECT_NE(ReadBytes(file_).find("\r\n\r\n[Section54321]\r\nKey=-1\r\n\r\n[Section54322]\r\n"),
-              std::string::npos);
-}
-
-#endif  // _WIN32
 
 }  // namespace

@@ -1,13 +1,22 @@
-// Checked 8-bit values and arrays, the Pascal-style loop, the random generator's scaling, and
-// the pause's use of the system's sleep.
+// Checked 8-bit values and arrays, the Pascal-style loop, the digits of a number, the random
+// generator's scaling, and the pause's use of the system's sleep.
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <time.h>
+#endif
 
 using namespace platform;
 
@@ -72,6 +81,25 @@ TEST(ForEachByte, ABoundBeyondAByteRaisesRangeError) {
     EXPECT_THROW(ForEachByte(256, 300, [&](Byte) { ++passes; }), ERangeError);
     EXPECT_THROW(ForEachByte(250, 256, [&](Byte) { ++passes; }), ERangeError);
     EXPECT_EQ(passes, 6);  // 250 .. 255 ran before the counter left its range.
+}
+
+// The cases of the colour texts and the settings file's values are in their own tests; these
+// are the edges the two do not reach.
+TEST(ParseDigits, ReadsAnyBaseUpToItsLimitWithoutWrapping) {
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(ParseDigits("18446744073709551615", 10, kMax), kMax);
+    EXPECT_EQ(ParseDigits("18446744073709551616", 10, kMax), std::nullopt);
+    EXPECT_EQ(ParseDigits("99999999999999999999", 10, kMax), std::nullopt);
+    EXPECT_EQ(ParseDigits("zZ", 36, kMax), 35u * 36 + 35);
+    EXPECT_EQ(ParseDigits("100", 10, 100), 100u);
+    EXPECT_EQ(ParseDigits("101", 10, 100), std::nullopt);
+    EXPECT_EQ(ParseDigits("7", 10, 6), std::nullopt);
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, int> notDigits[] = {
+        {""sv, 10}, {"2"sv, 2}, {"g"sv, 16}, {"-1"sv, 10}, {"+1"sv, 10}, {" 1"sv, 10},
+        {"1\0"sv, 10}, {"\xB9"sv, 10}};
+    for (const auto& [digits, base] : notDigits)
+        EXPECT_EQ(ParseDigits(digits, base, kMax), std::nullopt) << digits;
 }
 
 class RandomRange : public ::testing::TestWithParam<int32_t> {};
@@ -161,3 +189,80 @@ TEST(Sleep, BlocksInTheSystemSleepAndEndsNoEarlierThanAsked) {
     Sleep(2);
     EXPECT_EQ(systemSleeps().size(), 1u) << "null restores the standard library's sleep";
 }
+
+// The promise of the pause: it blocks in the system's sleep for all but the last fraction of a
+// millisecond, and waits only that out awake. Held with room, so that a loaded machine, which
+// wakes the thread late, cannot make it fail: a pause may be awake for up to a millisecond, and
+// the median of the pauses is what counts.
+namespace {
+
+using std::chrono::nanoseconds;
+
+// A system sleep that really sleeps, and one that wakes up 3 ms late, as a busy host may.
+void RecordAndSleep(nanoseconds duration) {
+    systemSleeps().push_back(duration);
+    std::this_thread::sleep_for(duration);
+}
+
+void RecordAndSleepLate(nanoseconds duration) {
+    systemSleeps().push_back(duration);
+    std::this_thread::sleep_for(duration + std::chrono::milliseconds(3));
+}
+
+nanoseconds MedianOf(std::vector<nanoseconds> durations) {
+    std::sort(durations.begin(), durations.end());
+    return durations[durations.size() / 2];
+}
+
+// The processor time this thread has used, where the system tells it.
+std::optional<nanoseconds> ThreadProcessorTime() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    timespec t{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return std::nullopt;
+    return std::chrono::seconds(t.tv_sec) + nanoseconds(t.tv_nsec);
+#endif
+}
+
+// Runs pauses of ms milliseconds with the given system sleep, and gives the processor time they
+// took where the system tells it; the durations the system sleep was asked for are in
+// systemSleeps(). A few pauses before them let the pause learn how late this machine wakes up
+// (earlier tests may have taught it otherwise).
+std::optional<nanoseconds> Pauses(SystemSleep sleep, int count, int32_t ms) {
+    SetSystemSleep(sleep);
+    for (int i = 0; i < 8; ++i) Sleep(1);
+    systemSleeps().clear();
+    const auto before = ThreadProcessorTime();
+    for (int i = 0; i < count; ++i) Sleep(ms);
+    const auto after = ThreadProcessorTime();
+    SetSystemSleep(nullptr);
+    if (!before || !after) return std::nullopt;
+    return *after - *before;
+}
+
+}  // namespace
+
+TEST(Sleep, StaysAwakeForAFractionOfAMillisecondOfEachPause) {
+    using namespace std::chrono;
+    constexpr int kPauses = 20;
+    const auto processor = Pauses(RecordAndSleep, kPauses, 5);
+    ASSERT_EQ(systemSleeps().size(), std::size_t{kPauses});
+    EXPECT_GE(MedianOf(systemSleeps()), microseconds(3500)) << "of pauses of 5 ms";
+    if (processor) {
+        const auto awake = *processor / kPauses;
+        EXPECT_LT(awake, milliseconds(1)) << duration_cast<microseconds>(awake).count()
+                                          << " us of processor time per pause of 5 ms";
+    }
+}
+
+// However late the system wakes the thread, the pause gives it no more than a millisecond of
+// the time asked for: the rest it spends blocked (and comes out late).
+TEST(Sleep, LateWakeUpsDoNotMakeThePauseStayAwakeLonger) {
+    using namespace std::chrono;
+    Pauses(RecordAndSleepLate, 16, 10);
+    ASSERT_EQ(systemSleeps().size(), 16u);
+    const std::vector<nanoseconds> settled(systemSleeps().begin() + 8, systemSleeps().end());
+    EXPECT_GE(MedianOf(settled), microseconds(8500)) << "of pauses of 10 ms";
+}
+

@@ -4,6 +4,7 @@
 
 #include "platform/filestore.h"
 
+#include <QAccessible>
 #include <QEventLoop>
 #include <QIcon>
 #include <QImage>
@@ -24,6 +25,12 @@ QRect boundsOf(const TControl& control) {
     return QRect(b.Left, b.Top, b.Width, b.Height);
 }
 
+// Button3 counts its clicks and gets the focus.
+void focusButton3CountingClicks(TQMW260f1& f, int& clicked) {
+    f.Button3.OnClick = [&clicked] { ++clicked; };
+    f.Button3.SetFocus();
+    QTRY_VERIFY(f.Button3.Focused());
+}
 
 }  // namespace
 
@@ -41,13 +48,19 @@ private slots:
     void windowSizesBelowTheSmallestAreRaised();
     void drawingAreaSizesAtTheLimits_data();
     void drawingAreaSizesAtTheLimits();
+    void clearWhitensTheWholeSurface_data();
     void clearWhitensTheWholeSurface();
     void focusStartsOnLinkButtonAndIsNotTakenBack();
     void keysOnTheFocusedButton_data();
     void keysOnTheFocusedButton();
+    void heldKeyClicksOncePerPress_data();
+    void heldKeyClicksOncePerPress();
     void windowShowsThePackagedIcon();
     void bothClosePathsWriteTheSettingsAndEnd_data();
     void bothClosePathsWriteTheSettingsAndEnd();
+    void closedMaximizedOrMinimizedWritesTheNormalGeometry_data();
+    void closedMaximizedOrMinimizedWritesTheNormalGeometry();
+    void assistiveTechnologyHearsWhatEachPartIs();
     void closeDuringPumpingHandlerEndsOnlyAfterIt();
     void unreadableSettingsFileOpensBareWindow_data();
     void unreadableSettingsFileOpensBareWindow();
@@ -234,18 +247,33 @@ void TestWindow::drawingAreaSizesAtTheLimits() {
     f.Button1Click();
 }
 
+void TestWindow::clearWhitensTheWholeSurface_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QSize>("area");
+    QTest::newRow("300 x 200") << QByteArray() << QSize(300, 200);
+    // Taller than wide, so that a width taken for the height shows.
+    QTest::newRow("100 x 300") << QByteArray("[DrawingArea]\nWidth=100\nHeight=300\n")
+                               << QSize(100, 300);
+}
+
+// The new surface is white, and after any drawing "Clear Drawing Area" makes it white again.
 void TestWindow::clearWhitensTheWholeSurface() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QSize, area);
     WindowFixture fixture;
+    fixture.writeIni(ini);
     TQMW260f1& f = fixture.create();
+    const auto white = filledBitmap(area.width(), area.height(), 0xFFFFFF);
+    COMPARE_SURFACES(*f.Image1.Picture(), *white);
     TCanvas& canvas = f.Image1.Canvas();
     canvas.Brush.Color = 0x123456;
     canvas.FillRect(Rect(10, 10, 200, 150));
     canvas.Pen.Mode = pmXor;
     canvas.Pen.Color = 0x00FF00;
     canvas.MoveTo(0, 0);
-    canvas.LineTo(300, 200);
+    canvas.LineTo(area.width(), area.height());
     click(f.Button8);
-    COMPARE_SURFACES(*f.Image1.Picture(), *filledBitmap(300, 200, 0xFFFFFF));
+    COMPARE_SURFACES(*f.Image1.Picture(), *white);
     QCOMPARE(canvas.Pen.Mode, pmXor);  // The pen is left as it was.
     QCOMPARE(canvas.Pen.Color, TGraphicsColor{0x00FF00});
     QCOMPARE(canvas.Brush.Color, TGraphicsColor{0xFFFFFF});
@@ -287,13 +315,60 @@ void TestWindow::keysOnTheFocusedButton() {
     WindowFixture fixture;
     TQMW260f1& f = fixture.create(true);
     int clicked = 0;
-    f.Button3.OnClick = [&] { ++clicked; };
-    f.Button3.SetFocus();
-    QTRY_VERIFY(f.Button3.Focused());
+    focusButton3CountingClicks(f, clicked);
+    if (QTest::currentTestFailed()) return;
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key(key),
                     Qt::KeyboardModifiers(modifiers));
     QCOMPARE(clicked, clicks);
     QVERIFY(f.Button3.Focused());
+}
+
+void TestWindow::heldKeyClicksOncePerPress_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("releasesBetween");
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    } keys[] = {{"Space", Qt::Key_Space, Qt::NoModifier, " "},
+                {"Return", Qt::Key_Return, Qt::NoModifier, "\r"},
+                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"}};
+    // X11 repeats a held key as a release and a press, both marked as repeats; Windows and
+    // Wayland repeat the press alone.
+    for (const auto& k : keys) {
+        QTest::addRow("%s, repeated as release and press", k.name)
+            << int(k.key) << int(k.modifiers) << k.text << true;
+        QTest::addRow("%s, repeated as press", k.name)
+            << int(k.key) << int(k.modifiers) << k.text << false;
+    }
+}
+
+// A key held down on a button clicks it once, as a push button does on every system, however
+// long the key repeats (longer than a button's own repeat delay).
+void TestWindow::heldKeyClicksOncePerPress() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, releasesBetween);
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    int clicked = 0;
+    focusButton3CountingClicks(f, clicked);
+    if (QTest::currentTestFailed()) return;
+    QWindow* window = WidgetOf(f)->windowHandle();
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QTest::simulateEvent(window, true, key, mods, text, false);
+    for (int i = 0; i < 15; ++i) {
+        QTest::qWait(30);  // a usual rate of repeats
+        if (releasesBetween) QTest::simulateEvent(window, false, key, mods, text, true);
+        QTest::simulateEvent(window, true, key, mods, text, true);
+        QVERIFY2(clicked <= 1, qPrintable(QString("%1 clicks while held").arg(clicked)));
+    }
+    QTest::simulateEvent(window, false, key, mods, text, false);
+    QCOMPARE(clicked, 1);
 }
 
 void TestWindow::windowShowsThePackagedIcon() {
@@ -333,6 +408,50 @@ void TestWindow::bothClosePathsWriteTheSettingsAndEnd() {
     QVERIFY(Application.Terminated());
     QCOMPARE(fixture.readIni(), bytes(kFileAfterFirstRun));
     QVERIFY(WidgetOf(f)->isVisible());  // Nothing is hidden before the program ends.
+}
+
+void TestWindow::closedMaximizedOrMinimizedWritesTheNormalGeometry_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("maximized") << int(Qt::WindowMaximized);
+    QTest::newRow("minimized") << int(Qt::WindowMinimized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+}
+
+// The place and size the window comes back to, as on Windows; not the whole screen.
+void TestWindow::closedMaximizedOrMinimizedWritesTheNormalGeometry() {
+    QFETCH(int, state);
+    WindowFixture fixture;
+    fixture.writeIni(bytes(geometrySection(600, 450, 100, 50)));
+    TQMW260f1& f = fixture.create(true);
+    WidgetOf(f)->setWindowState(Qt::WindowState(state));
+    QTRY_VERIFY(WidgetOf(f)->windowState() & Qt::WindowState(state));
+    if (state != Qt::WindowMinimized) QTRY_VERIFY(WidgetOf(f)->width() != 600);
+    click(f.buQuit);
+    QCOMPARE(fixture.readIni(), bytes(writtenByClose(600, 450, 100, 50)));
+}
+
+void TestWindow::assistiveTechnologyHearsWhatEachPartIs() {
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    struct Part {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+        QString description;
+    };
+    const Part parts[] = {
+        {WidgetOf(f), QAccessible::Window, QString::fromStdString(f.Caption()), ""},
+        {WidgetOf(f.Image1), QAccessible::Graphic, "Drawing area", "300 x 200 pixels"},
+        {WidgetOf(f.Memo1), QAccessible::EditableText, "Explanation", ""},
+        {WidgetOf(f.Button8), QAccessible::Button, "Clear Drawing Area", ""},
+    };
+    for (const Part& part : parts) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(part.widget);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), part.role);
+        QCOMPARE(accessible->text(QAccessible::Name), part.name);
+        QCOMPARE(accessible->text(QAccessible::Description), part.description);
+    }
 }
 
 // A handler that processes events, as the animation and a modal box do, with close requests

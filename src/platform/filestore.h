@@ -29,6 +29,11 @@ std::optional<std::string> LoadFile(const std::string& fileName);
 // is writable, the file is rewritten in place instead and flushed; should that fail, the old
 // bytes are written back. On Windows the name is used as given, the new file gets the usual
 // attributes, and the rename waits for the disk itself.
+//
+// The new file is named "<file>.<process number>-<n>.tmp". A writer killed before its rename
+// leaves it behind; every rewrite first removes those beside its file whose process no longer
+// runs and which no process holds open as a writer does (so that a writer elsewhere, whose
+// number means nothing here, keeps its own). Nothing else is removed.
 void StoreFile(const std::string& fileName, std::string_view content);
 
 // The steps of a rewrite at which a test can make it fail.

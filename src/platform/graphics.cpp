@@ -62,44 +62,20 @@ void ApplyToBox(TBitmap& bitmap, const Box& box, RasterOp op) {
 
 // ---- Colour texts ---------------------------------------------------------------------------
 
-int DigitValue(char c, int base) {
-    int value = 36;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'z')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'Z')
-        value = c - 'A' + 10;
-    return value < base ? value : -1;
-}
-
-// The digits as a number no larger than limit, or false when they are not all digits of the
-// base or the number is larger.
-bool ParseDigits(std::string_view digits, int base, uint64_t limit, uint64_t& value) {
-    if (digits.empty()) return false;
-    value = 0;
-    for (const char c : digits) {
-        const int digit = DigitValue(c, base);
-        if (digit < 0) return false;
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-        if (value > limit) return false;
-    }
-    return true;
-}
-
 // "$" and hexadecimal digits up to FFFFFFFF, taken as a 32-bit pattern, or an optional sign and
 // decimal digits within the 32-bit range.
 std::optional<TGraphicsColor> ParseColor(std::string_view text) {
-    uint64_t value = 0;
     if (!text.empty() && text.front() == '$') {
-        if (!ParseDigits(text.substr(1), 16, 0xFFFFFFFFu, value)) return std::nullopt;
-        return static_cast<TGraphicsColor>(static_cast<uint32_t>(value));
+        const auto value = ParseDigits(text.substr(1), 16, 0xFFFFFFFFu);
+        if (!value) return std::nullopt;
+        return static_cast<TGraphicsColor>(static_cast<uint32_t>(*value));
     }
     const bool negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-    if (!ParseDigits(text, 10, negative ? 0x80000000u : 0x7FFFFFFFu, value)) return std::nullopt;
-    return static_cast<TGraphicsColor>(negative ? -static_cast<int64_t>(value)
-                                                : static_cast<int64_t>(value));
+    const auto value = ParseDigits(text, 10, negative ? 0x80000000u : 0x7FFFFFFFu);
+    if (!value) return std::nullopt;
+    return static_cast<TGraphicsColor>(negative ? -static_cast<int64_t>(*value)
+                                                : static_cast<int64_t>(*value));
 }
 
 // ---- Changed area ---------------------------------------------------------------------------

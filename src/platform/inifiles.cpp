@@ -172,13 +172,6 @@ int TakeBasePrefix(std::string_view& digits) {
     }
 }
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
-}
-
 }  // namespace
 
 std::optional<int32_t> ParseIniInteger(std::string_view value) {
@@ -186,20 +179,14 @@ std::optional<int32_t> ParseIniInteger(std::string_view value) {
     const bool negative = hasSign && value.front() == '-';
     if (hasSign) value.remove_prefix(1);
     const int base = TakeBasePrefix(value);
-    if (value.empty()) return std::nullopt;
 
     // A sign or a decimal base asks for a signed number; bare other bases give a bit pattern.
     const bool asNumber = hasSign || base == 10;
     const uint64_t limit = asNumber ? (negative ? 0x80000000u : 0x7FFFFFFFu) : 0xFFFFFFFFu;
-    uint64_t magnitude = 0;
-    for (const char c : value) {
-        const int digit = DigitValue(c);
-        if (digit >= base) return std::nullopt;
-        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-        if (magnitude > limit) return std::nullopt;  // Also keeps the product far from overflow.
-    }
-    if (negative) return static_cast<int32_t>(-static_cast<int64_t>(magnitude));
-    return static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+    const auto magnitude = ParseDigits(value, base, limit);
+    if (!magnitude) return std::nullopt;
+    if (negative) return static_cast<int32_t>(-static_cast<int64_t>(*magnitude));
+    return static_cast<int32_t>(static_cast<uint32_t>(*magnitude));
 }
 
 // ---------------------------------------------------------------------------------------------

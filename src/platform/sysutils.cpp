@@ -23,7 +23,27 @@ SleepHook& sleepHook() {
     return hook;
 }
 
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 36;
+}
+
 }  // namespace
+
+std::optional<uint64_t> ParseDigits(std::string_view digits, int base, uint64_t limit) {
+    if (digits.empty()) return std::nullopt;
+    const auto radix = static_cast<uint64_t>(base);
+    uint64_t value = 0;
+    for (const char c : digits) {
+        const auto digit = static_cast<uint64_t>(DigitValue(c));
+        // value * radix + digit <= limit, asked without overflow.
+        if (digit >= radix || digit > limit || value > (limit - digit) / radix) return std::nullopt;
+        value = value * radix + digit;
+    }
+    return value;
+}
 
 void Randomize() {
     using namespace std::chrono;

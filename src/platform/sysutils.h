@@ -1,6 +1,7 @@
 // Run-time support that the window class leans on: the program's error kinds with their
-// message texts, the pseudo-random generator, a blocking sleep, and the checked 8-bit values
-// and arrays that turn an out-of-range index into "Range check error" instead of memory damage.
+// message texts, the digits of every number the program reads, the pseudo-random generator, a
+// blocking sleep, and the checked 8-bit values and arrays that turn an out-of-range index into
+// "Range check error" instead of memory damage.
 //
 // Standard library only: this file is part of the core that builds and is tested without Qt.
 #pragma once
@@ -9,8 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -47,6 +50,12 @@ class EOutOfResources : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The digits of a number in base 2 to 36 (letters of either case for the digits above 9), as a
+// number no larger than limit; nothing for an empty text, a character that is no digit of the
+// base (a sign, a blank, a prefix), or a larger number. Colour texts (StringToColor) and the
+// settings file's values (ParseIniInteger) both read their digits with it.
+std::optional<uint64_t> ParseDigits(std::string_view digits, int base, uint64_t limit);
 
 // Re-seeds the program's one generator (a 32-bit Mersenne Twister) from the millisecond tick
 // count, so that every press of a random drawing gives new places.

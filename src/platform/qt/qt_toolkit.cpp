@@ -1,12 +1,17 @@
 // The Qt Widgets backend: the application object and its event loop, the window, push buttons,
 // the image control, the text box, message boxes and the clipboard.
 #include "platform/backend.h"
+#include "platform/qt/qt_session.h"
 #include "platform/qt/qt_widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDirIterator>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,6 +53,10 @@ public:
         return TBounds{r.x(), r.y(), r.width(), r.height()};
     }
     void Raise() override { widget_->raise(); }
+    void SetAccessibleText(const std::string& name, const std::string& description) override {
+        widget_->setAccessibleName(toQt(name));
+        widget_->setAccessibleDescription(toQt(description));
+    }
 
 protected:
     Widget* widget_;
@@ -99,8 +108,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        for (const QRect& r : event->region())
-            paintedPixels += static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height());
+        for (const QRect& r : event->region()) paintedPixels += devicePixelsOf(r);
         QPainter painter(this);
         QRegion uncovered = event->region();
         if (picture != nullptr && picture->Width() > 0 && picture->Height() > 0) {
@@ -115,6 +123,16 @@ protected:
             uncovered -= pixels.rect();
         }
         for (const QRect& r : uncovered) painter.fillRect(r, palette().window());
+    }
+
+private:
+    // The device pixels a rectangle of the widget's touches on the screen.
+    uint64_t devicePixelsOf(const QRect& r) const {
+        const qreal scale = devicePixelRatioF();
+        const auto span = [scale](int from, int length) {
+            return static_cast<uint64_t>(std::ceil((from + length) * scale) - std::floor(from * scale));
+        };
+        return span(r.x(), r.width()) * span(r.y(), r.height());
     }
 };
 
@@ -172,14 +190,40 @@ public:
     }
 };
 
-// The top-level widget; it hands activation and close requests to the shared layer.
+// The top-level widget; it hands activation, close requests and changes of the text's size to
+// the shared layer.
 class WindowWidget final : public QWidget {
 public:
     explicit WindowWidget(backend::WindowEvents& events) : events_(events) {}
 
+    // Where the frame lies, and how large the client area is, in the normal state: what a
+    // minimized or maximized window comes back to.
+    TBounds normalGeometry() const {
+        if (inNormalState()) return TBounds{x(), y(), width(), height()};
+        // Qt keeps the client area's; the frame around it is as it was in the normal state, as
+        // a maximized window may lose its borders.
+        const QRect client = QWidget::normalGeometry();
+        const QPoint frame = client.topLeft() - normalFrameOffset_;
+        return TBounds{frame.x(), frame.y(), client.width(), client.height()};
+    }
+
 protected:
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) events_.Activated();
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            noteFrame();  // the frame is known by now, though no move may have told of it
+            events_.Activated();
+            break;
+        case QEvent::ApplicationFontChange:
+            events_.ScaleChanged();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            noteFrame();
+            break;
+        default:
+            break;
+        }
         return QWidget::event(event);
     }
 
@@ -191,8 +235,49 @@ protected:
     }
 
 private:
+    bool inNormalState() const {
+        return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
+    void noteFrame() {
+        if (inNormalState()) normalFrameOffset_ = geometry().topLeft() - pos();
+    }
+
     backend::WindowEvents& events_;
+    QPoint normalFrameOffset_;
 };
+
+// What assistive technology (AT-SPI) is told the program's own widgets are: the window a frame
+// named by its caption, the image control an image, rather than both a nameless "filler".
+QAccessibleInterface* accessibleOf(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<WindowWidget*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    if (auto* image = dynamic_cast<ImageView*>(object))
+        return new QAccessibleWidget(image, QAccessible::Graphic);
+    return nullptr;
+}
+
+// The font the design was made for: the one Qt shows wherever no desktop theme sets one, its
+// generic "Sans Serif" at 9 points (12 pixels at 96 dpi, the size of Windows' message font at
+// 100 %). Every layout test runs with it, on X11, Wayland and the offscreen platform alike.
+QFont designFont() { return QFont(QStringLiteral("Sans Serif"), 9); }
+
+// How much larger than the design's font the text of the controls is, by height and by the
+// average width of a letter (as dialog units measure a font), whichever grew more: a wider
+// family at the same size needs the room as much as a taller one. Both are measured as the
+// window shows them, at its resolution, not at the one a font was first made for (which on
+// Wayland is a guess made before the screen is known).
+double textScale(const QWidget& window) {
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QFontMetricsF design(designFont(), &window);
+    double scale = 0;
+    for (const QFont& font : {QApplication::font(), QApplication::font("QPushButton"),
+                              QApplication::font("QPlainTextEdit")}) {
+        const QFontMetricsF shown(font, &window);
+        scale = std::max({scale, shown.height() / design.height(),
+                          shown.horizontalAdvance(letters) / design.horizontalAdvance(letters)});
+    }
+    return scale;
+}
 
 // The program's icon at every size built into it, for window managers and task bars to pick
 // from.
@@ -218,9 +303,7 @@ public:
     void SetCaption(const std::string& caption) override { window_.setWindowTitle(toQt(caption)); }
     std::string Caption() const override { return window_.windowTitle().toStdString(); }
 
-    TBounds Geometry() const override {
-        return TBounds{window_.x(), window_.y(), window_.width(), window_.height()};
-    }
+    TBounds Geometry() const override { return window_.normalGeometry(); }
     void Move(int32_t left, int32_t top) override { window_.move(left, top); }
     void Resize(int32_t width, int32_t height) override {
         window_.resize(std::max(width, 0), std::max(height, 0));
@@ -228,6 +311,13 @@ public:
     bool KnowsPosition() const override {
         return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     }
+    void SetMinimumClientSize(int32_t width, int32_t height) override {
+        window_.setMinimumSize(std::max(width, 0), std::max(height, 0));
+    }
+
+    // Qt scales every window by the device pixel ratio itself: a window unit is a design pixel.
+    double ScreenScale() const override { return 1; }
+    double TextScale() const override { return textScale(window_); }
 
     void Show() override {
         window_.show();
@@ -263,17 +353,10 @@ private:
 class Toolkit final : public backend::Toolkit {
 public:
     Toolkit() {
-        if (QCoreApplication::instance() != nullptr) return;  // a test made its own
-        // The program reads no command line; Qt only gets the program's name.
-        static int argc = 1;
-        static char name[] = "QMW260";
-        static char* argv[] = {name, nullptr};
-        ownApp_ = std::make_unique<QApplication>(argc, argv);
-        std::atexit(NoteExit);
-        // The main window decides when the program ends, not the last window closing.
-        QApplication::setQuitOnLastWindowClosed(false);
-        // Lets the desktop match the window with the program's desktop entry.
-        QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
+        if (QCoreApplication::instance() == nullptr) makeApplication();  // else a test made its own
+        // Once the application exists: a factory installed before it went unused. Qt keeps no
+        // factory twice.
+        QAccessible::installFactory(accessibleOf);
     }
 
     std::unique_ptr<backend::WindowPeer> MakeWindow(backend::WindowEvents& events) override {
@@ -317,7 +400,9 @@ public:
     // gets here as the process ends, after Qt's own statics are gone, which QApplication's
     // destructor would touch: the application is left to the system then.
     ~Toolkit() override {
-        if (exiting()) static_cast<void>(ownApp_.release());
+        if (!exiting()) return;
+        static_cast<void>(sessionEnd_.release());
+        static_cast<void>(ownApp_.release());
     }
 
 private:
@@ -327,7 +412,28 @@ private:
     }
     static void NoteExit() { exiting() = true; }
 
+    void makeApplication() {
+        // The program reads no command line; Qt only gets the program's name.
+        static int argc = 1;
+        static char name[] = "QMW260";
+        static char* argv[] = {name, nullptr};
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        std::atexit(NoteExit);
+        // The main window decides when the program ends, not the last window closing.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Lets the desktop match the window with the program's desktop entry.
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
+        sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
+    }
+
+    // As the close box of each: the shared layer decides what that means.
+    static void closeEveryWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<WindowWidget*>(widget) != nullptr) widget->close();
+    }
+
     std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<SessionEnd> sessionEnd_;
 };
 
 }  // namespace

@@ -55,6 +55,9 @@ public:
     }
     TBounds Bounds() const override { return bounds_; }
     void Raise() override { qmw_control_raise(Element()); }
+    void SetAccessibleText(const std::string& name, const std::string& description) override {
+        qmw_control_set_accessible(Element(), name.c_str(), description.c_str());
+    }
 
 private:
     TBounds bounds_;

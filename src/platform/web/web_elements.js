@@ -108,6 +108,23 @@ mergeInto(LibraryManager.library, {
       return (x1 - x0) * (y1 - y0);
     },
 
+    // The root element's text size over the browser's default; the window's text is 0.75 of
+    // it (12 pixels at the default), so that it follows the text size the user chose.
+    textScale: function() {
+      return parseFloat(getComputedStyle(document.documentElement).fontSize) / 16;
+    },
+
+    // A new text size (the browser's setting) tells every window that its scale changed.
+    watchTextScale: function() {
+      var ruler = QMW.el('div', 'qmw-ruler', QMW.root);
+      var scale = QMWElements.textScale();
+      new ResizeObserver(function() {
+        if (QMWElements.textScale() === scale) return;
+        scale = QMWElements.textScale();
+        QMW.elements.forEach(function(r, id) { if (r && r.kind === 'window') QMW.queue(id, 6, 0, 0); });
+      }).observe(ruler);
+    },
+
     // A new device pixel ratio (the page zoomed, or moved to another screen) repaints every
     // image control from its bitmap; no handler of the program is involved.
     watchDevicePixelRatio: function() {
@@ -207,6 +224,7 @@ mergeInto(LibraryManager.library, {
       r = {kind: 'image', element: QMW.el('canvas', 'qmw-image', client),
            bitmap: document.createElement('canvas'), width: 0, height: 0};
       r.bitmap.width = r.bitmap.height = 0;
+      r.element.setAttribute('role', 'img');
     } else {
       r = {kind: 'memo', element: QMW.el('textarea', 'qmw-memo', client)};
       r.element.spellcheck = false;
@@ -234,6 +252,20 @@ mergeInto(LibraryManager.library, {
   qmw_control_raise__deps: ['$QMWElements'],
   qmw_control_raise: function(id) {
     QMW.elements[id].element.style.zIndex = ++QMWElements.topLayer;
+  },
+
+  qmw_control_set_accessible__deps: ['$QMWElements'],
+  qmw_control_set_accessible: function(id, name, description) {
+    var e = QMW.elements[id].element;
+    [['aria-label', UTF8ToString(name)], ['aria-description', UTF8ToString(description)]]
+        .forEach(function(a) {
+          if (a[1]) e.setAttribute(a[0], a[1]); else e.removeAttribute(a[0]);
+        });
+  },
+
+  qmw_text_scale__deps: ['$QMWElements'],
+  qmw_text_scale: function() {
+    return QMWElements.textScale();
   },
 
   qmw_button_set_caption__deps: ['$QMWElements'],

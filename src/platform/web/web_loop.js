@@ -31,6 +31,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pagehide', QMW.onPageHide);
       window.addEventListener('pageshow', QMW.onPageShow);
       QMWElements.watchDevicePixelRatio();
+      QMWElements.watchTextScale();
     },
 
     // The program has ended: its windows go, and nothing wakes it any more.

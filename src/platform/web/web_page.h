@@ -18,6 +18,7 @@ enum EventKind : int32_t {
     kCloseBox = 3,  // a window's close box, or the page going away
     kMove = 4,      // a window dragged by its title bar to (x, y)
     kResize = 5,    // a window dragged by an edge to a client area of x by y
+    kScaleChanged = 6,  // the page's text size changed (the browser's setting)
 };
 
 struct PageEvent {
@@ -47,6 +48,10 @@ int32_t qmw_control_make(int32_t window, int32_t kind);
 void qmw_control_set_bounds(int32_t control, int32_t left, int32_t top, int32_t width,
                             int32_t height);
 void qmw_control_raise(int32_t control);
+// What assistive technology announces the control as; empty texts leave the page's own.
+void qmw_control_set_accessible(int32_t control, const char* name, const char* description);
+// The page's text size over the browser's default (16 CSS pixels): the window's text follows it.
+double qmw_text_scale();
 void qmw_element_destroy(int32_t element);
 
 void qmw_button_set_caption(int32_t button, const char* caption);

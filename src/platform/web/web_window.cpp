@@ -1,7 +1,6 @@
 // The window in the page: a frame with a title bar and a close box on the desktop element,
 // moved by its title bar and resized by its edges, and its buttons and text box, which are the
 // page's own <button> and <textarea> elements.
-#include "platform/forms.h"
 #include "platform/web/web_backend.h"
 
 #include <algorithm>
@@ -95,7 +94,16 @@ public:
         geometry_.Height = std::max(height, 0);
         place();
     }
+    void SetMinimumClientSize(int32_t width, int32_t height) override {
+        minimumWidth_ = width;
+        minimumHeight_ = height;
+    }
     bool KnowsPosition() const override { return true; }
+
+    // The window's units are CSS pixels, which the browser scales to the screen itself (the
+    // drawing area's canvas follows the device pixel ratio on its own).
+    double ScreenScale() const override { return 1; }
+    double TextScale() const override { return qmw_text_scale(); }
 
     void Show() override {
         visible_ = true;
@@ -131,9 +139,10 @@ public:
             Move(event.x, event.y);
             break;
         case kResize:
-            // The user cannot make the window smaller than the shared layer would.
-            Resize(std::max(event.x, TForm::kSmallestClientWidth),
-                   std::max(event.y, TForm::kSmallestClientHeight));
+            Resize(std::max(event.x, minimumWidth_), std::max(event.y, minimumHeight_));
+            break;
+        case kScaleChanged:
+            events_.ScaleChanged();
             break;
         default:
             break;
@@ -150,6 +159,8 @@ private:
     int32_t element_;
     std::string caption_;
     TBounds geometry_;
+    int32_t minimumWidth_ = 0;
+    int32_t minimumHeight_ = 0;
     bool visible_ = false;
 };
 

@@ -67,6 +67,7 @@ Form* FormOf(HWND hwnd) {
 }
 
 HWND WindowOf(const TForm& form) { return HandleOf(form.Peer()); }
+HWND WindowOf(const TControl& control) { return HandleOf(control.Peer()); }
 
 std::unique_ptr<backend::WindowPeer> MakeForm(backend::WindowEvents& events) {
     return std::make_unique<Form>(events);

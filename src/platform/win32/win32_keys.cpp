@@ -4,7 +4,8 @@
 // the z-order, though, which here is the design's stacking order where controls overlap, not its
 // tab order. So the keys that move the focus are handled first, in the tab order the shared
 // layer gives: Tab and Shift+Tab anywhere, and the arrow keys on a button (forward Right and
-// Down, back Left and Up, as in a dialog box), and nothing else changes the z-order.
+// Down, back Left and Up, as in a dialog box), and nothing else changes the z-order. A key held
+// on a button presses it once.
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_form.h"
 
@@ -27,6 +28,14 @@ bool NavigationKey(WPARAM key, HWND focus, bool& forward) {
     return forward || key == VK_LEFT || key == VK_UP;
 }
 
+// A held key repeats its WM_KEYDOWN, with the bit that says the key was down before; the
+// dialog manager would press the focused button at every Return. A push button is pressed once
+// per press, as Space presses it (on its release).
+bool RepeatOnAButton(const MSG& msg) {
+    const bool repeat = (msg.lParam & (LPARAM{1} << 30)) != 0;
+    return repeat && (msg.wParam == VK_RETURN || msg.wParam == VK_SPACE) && IsOurButton(msg.hwnd);
+}
+
 // The direct children with WS_TABSTOP, in the order they were made (their identifiers grow).
 std::vector<HWND> TabStopsByCreation(HWND form) {
     std::vector<HWND> children;
@@ -44,7 +53,8 @@ bool TranslateFormKeys(MSG& msg) {
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);
     Form* form = FormOf(root);
     if (form == nullptr) return false;
-    if (msg.message == WM_KEYDOWN && form->MoveFocusByKey(msg)) return true;
+    if (msg.message == WM_KEYDOWN && (RepeatOnAButton(msg) || form->MoveFocusByKey(msg)))
+        return true;
     return IsDialogMessageW(root, &msg) != FALSE;
 }
 

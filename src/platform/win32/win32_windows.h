@@ -1,5 +1,6 @@
-// The Windows backend's window behind a form, for code that must reach the Windows API itself:
-// the Windows start-up probes of the benchmarks. Nothing of the program includes this.
+// The Windows backend's windows behind a form and its controls, for code that must reach the
+// Windows API itself: the Windows start-up probes of the benchmarks and the keyboard's test.
+// Nothing of the program includes this.
 #pragma once
 
 #include "platform/forms.h"
@@ -9,5 +10,6 @@
 namespace platform::win32 {
 
 HWND WindowOf(const TForm& form);
+HWND WindowOf(const TControl& control);
 
 }  // namespace platform::win32
