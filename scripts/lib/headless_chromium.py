@@ -53,10 +53,11 @@ class Site:
         self.server.server_close()
 
 
-def start(scale=1, logs=False):
+def start(scale=1, text_size=16, logs=False):
     """Chromium, headless, with a new profile (driver.profile_dir, for the caller to remove)
-    and nothing of its own on the network; scale is the device pixel ratio, and logs keeps the
-    page's console for driver.get_log("browser")."""
+    and nothing of its own on the network; scale is the device pixel ratio, text_size the
+    default text size in CSS pixels that the user may choose, and logs keeps the page's console
+    for driver.get_log("browser")."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -71,6 +72,7 @@ def start(scale=1, logs=False):
     # Chromium does not start as root without this, which turns off its own protection.
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {"webkit.webprefs.default_font_size": text_size})
     if logs:
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(find_program(*CHROMEDRIVER)), options=options)

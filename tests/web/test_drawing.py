@@ -16,6 +16,13 @@ class Drawing(web_e2e.PageTest):
             "return [c.offsetLeft, c.offsetTop, c.offsetWidth, c.offsetHeight];"),
             [AREA["AREA_LEFT"], AREA["AREA_TOP"], AREA["AREA_WIDTH"], AREA["AREA_HEIGHT"]])
         self.assertSurface(expected_surface(), what="a fresh drawing area")
+        # What assistive technology is told of the controls that show no caption.
+        self.assertEqual(self.js(
+            "const c = document.querySelector('.qmw-window canvas');"
+            "const m = document.querySelector('.qmw-window textarea');"
+            "return [c.getAttribute('role'), c.getAttribute('aria-label'),"
+            " c.getAttribute('aria-description'), m.getAttribute('aria-label')];"),
+            ["img", "Drawing area", "300 x 200 pixels", "Explanation"])
         self.assertEqual(self.focused_button_name(), "link")
 
     def test_every_fixed_figure_after_every_press(self):

@@ -74,10 +74,21 @@ class Settings(web_e2e.PageTest):
             b"[Colors]\r\nBackGroundOfGraph=16777215\r\n"))
         self.assertEqual(self.geometry(), (57, 43, 610, 420))
 
+    def test_the_window_is_not_made_smaller_than_its_smallest_size(self):
+        corner = self.window().find_element(By.CSS_SELECTOR, ".qmw-edge-corner")
+        self.drag(corner, -550, -470)
+        self.wait_until(lambda: self.geometry() == (20, 20, 120, 1), "the smallest window")
+        self.press_close_box()
+        self.wait_for_end()
+        self.assertIn(b"Width=120\r\nHeight=1\r\n", self.settings_file())
+
+    def press_close_box(self):
+        self.window().find_element(By.CSS_SELECTOR, ".qmw-titlebar .qmw-close").click()
+
     def test_the_close_box_closes_as_quit_does(self):
         self.drag(self.title_bar(), -5, 10)
         self.wait_until(lambda: self.geometry()[:2] == (15, 30), "the window to move")
-        self.window().find_element(By.CSS_SELECTOR, ".qmw-titlebar .qmw-close").click()
+        self.press_close_box()
         self.assertEqual(self.wait_for_end(), [0, "QMW260 has ended."])
         self.assertEqual(self.settings_file(), FIRST_RUN_FILE.replace(b"Left=20\r\nTop=20",
                                                                       b"Left=15\r\nTop=30"))

@@ -12,6 +12,7 @@ show comes from e2e_expected_surface of a native build.
 
 import argparse
 import base64
+import math
 import os
 import re
 import subprocess
@@ -62,6 +63,14 @@ def main():
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
+def scaled_rect(rect, scale):
+    """A rectangle of the design at a scale: its edges rounded to the nearest pixel, halves
+    away from zero, so that neighbouring controls keep their gaps."""
+    edge = lambda v: math.floor(v * scale + 0.5)
+    left, top, width, height = rect
+    return edge(left), edge(top), edge(left + width) - edge(left), edge(top + height) - edge(top)
+
+
 def expected_surface(*presses):
     """What the drawing area must show after the presses on a fresh start: (width, height, RGB
     bytes)."""
@@ -77,12 +86,14 @@ def expected_surface(*presses):
 class PageTest(unittest.TestCase):
     """A test case with the page open in a Chromium of its own class."""
 
-    SCALE = 1
+    SCALE = 1  # the device pixel ratio
+    TEXT_SIZE = 16  # the browser's default text size, which the window's text follows
+    LAYOUT = 1  # the design's pixels on the page at that text size
 
     @classmethod
     def setUpClass(cls):
         cls.site = headless_chromium.Site(ARGS.site)
-        cls.driver = headless_chromium.start(cls.SCALE)
+        cls.driver = headless_chromium.start(cls.SCALE, cls.TEXT_SIZE)
         cls.driver.set_script_timeout(WAIT_SECONDS)
 
     @classmethod
@@ -148,13 +159,13 @@ class PageTest(unittest.TestCase):
     def button(self, name):
         """The button of the design's name (quit, link, shapes, button1 ... clear), found by its
         place and size in the client area."""
-        left, top, width, height = BUTTONS[name]
+        left, top, width, height = scaled_rect(BUTTONS[name], self.LAYOUT)
         found = self.js(
             "const [l, t, w, h] = arguments;"
             "return [...document.querySelectorAll('.qmw-window:not(.qmw-box) .qmw-client button')]"
             ".filter(b => b.offsetLeft === l && b.offsetTop === t &&"
             " b.offsetWidth === w && b.offsetHeight === h);", left, top, width, height)
-        self.assertEqual(len(found), 1, f"one button at {BUTTONS[name]} for {name}")
+        self.assertEqual(len(found), 1, f"one button at {(left, top, width, height)} for {name}")
         return found[0]
 
     def press(self, *names):

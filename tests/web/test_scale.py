@@ -1,11 +1,13 @@
-"""The drawing area on screens with more device pixels than CSS pixels: the canvas has the
-bitmap's size times the device pixel ratio and shows each bitmap pixel on the device pixels of
-its place, nearest neighbour, also where the animation has repainted only parts of it."""
+"""The page on screens with more device pixels than CSS pixels, and with larger text. At a
+device pixel ratio the canvas has the bitmap's size times the ratio and shows each bitmap pixel
+on the device pixels of its place, nearest neighbour, also where the animation has repainted
+only parts of it. With larger text the window's layout grows with it, the drawing area keeps
+one CSS pixel per bitmap pixel, and the settings keep the design's size."""
 
 import math
 
 import web_e2e
-from web_e2e import AREA, expected_surface
+from web_e2e import AREA, BUTTONS, expected_surface, scaled_rect
 
 PRESSES = ("button4", "button1", "button3", "shapes")
 
@@ -75,6 +77,29 @@ class DevicePixelRatio1_5(ScaledPage):
         # Where a repainted rectangle ends inside a device pixel, that pixel is repainted too.
         self.run_fast_animation()
         self.assertSurface(shown, what="the drawing area after a run")
+
+
+class LargerText(web_e2e.PageTest):
+    TEXT_SIZE = 20  # the browser's default of 16 made a quarter larger
+    LAYOUT = 1.25
+
+    def test_the_layout_grows_with_the_text_and_the_drawing_area_keeps_its_pixels(self):
+        self.assertEqual(self.geometry(), (20, 20, 725, 545))
+        for name in BUTTONS:
+            self.button(name)  # at its place and size times 1.25
+        self.assertEqual(self.js(
+            "const b = document.querySelector('.qmw-window button.qmw-button');"
+            "return getComputedStyle(b).fontSize;"), "15px")
+        left, top, _, _ = scaled_rect((AREA["AREA_LEFT"], AREA["AREA_TOP"], 0, 0), self.LAYOUT)
+        self.assertEqual(self.js(
+            "const c = document.querySelector('.qmw-window canvas');"
+            "return [c.offsetLeft, c.offsetTop, c.width, c.height];"),
+            [left, top, AREA["AREA_WIDTH"], AREA["AREA_HEIGHT"]])
+        self.press("button1", "shapes")
+        self.wait_for_surface(expected_surface("button1", "shapes"), "the figures")
+        self.press("quit")
+        self.wait_for_end()
+        self.assertIn(b"Width=580\r\nHeight=436\r\n", self.settings_file())
 
 
 if __name__ == "__main__":
