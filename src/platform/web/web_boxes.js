@@ -56,8 +56,10 @@ mergeInto(LibraryManager.library, {
     // Over the middle of its window, or of the desktop.
     var over = owner ? QMWElements.frameOf(owner).element : QMW.root.parentElement;
     var o = over.getBoundingClientRect(), d = QMW.root.parentElement.getBoundingClientRect();
-    frame.style.left = Math.max(0, Math.round(o.left - d.left + (o.width - frame.offsetWidth) / 2)) + 'px';
-    frame.style.top = Math.max(0, Math.round(o.top - d.top + (o.height - frame.offsetHeight) / 3)) + 'px';
+    var left = o.left - d.left + (o.width - frame.offsetWidth) / 2;
+    var top = o.top - d.top + (o.height - frame.offsetHeight) / 3;
+    frame.style.left = Math.max(0, Math.round(left)) + 'px';
+    frame.style.top = Math.max(0, Math.round(top)) + 'px';
     QMWBoxes.setWindowsInert(true);
     box.buttons[0].focus();
     QMWBoxes.boxes.push(box);

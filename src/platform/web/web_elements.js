@@ -94,8 +94,10 @@ mergeInto(LibraryManager.library, {
       if (r.width <= 0 || r.height <= 0 || r.bitmap.width === 0 || r.bitmap.height === 0) return 0;
       var sx = canvas.width / r.width, sy = canvas.height / r.height;
       var x0 = Math.floor(left * sx), y0 = Math.floor(top * sy);
-      var x1 = Math.min(Math.ceil((left + width) * sx), Math.ceil(r.bitmap.width * sx), canvas.width);
-      var y1 = Math.min(Math.ceil((top + height) * sy), Math.ceil(r.bitmap.height * sy), canvas.height);
+      var x1 = Math.min(Math.ceil((left + width) * sx), Math.ceil(r.bitmap.width * sx),
+                        canvas.width);
+      var y1 = Math.min(Math.ceil((top + height) * sy), Math.ceil(r.bitmap.height * sy),
+                        canvas.height);
       if (x1 <= x0 || y1 <= y0) return 0;
       var ctx = canvas.getContext('2d');
       ctx.save();
@@ -121,7 +123,9 @@ mergeInto(LibraryManager.library, {
       new ResizeObserver(function() {
         if (QMWElements.textScale() === scale) return;
         scale = QMWElements.textScale();
-        QMW.elements.forEach(function(r, id) { if (r && r.kind === 'window') QMW.queue(id, 6, 0, 0); });
+        QMW.elements.forEach(function(r, id) {
+          if (r && r.kind === 'window') QMW.queue(id, QMW.SCALE_CHANGED, 0, 0);
+        });
       }).observe(ruler);
     },
 
@@ -130,7 +134,9 @@ mergeInto(LibraryManager.library, {
     watchDevicePixelRatio: function() {
       var query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
       query.addEventListener('change', function() {
-        QMW.elements.forEach(function(r) { if (r && r.kind === 'image') QMWElements.layOutImage(r); });
+        QMW.elements.forEach(function(r) {
+          if (r && r.kind === 'image') QMWElements.layOutImage(r);
+        });
         if (!QMW.ended) QMWElements.watchDevicePixelRatio();
       }, {once: true});
     },
@@ -146,27 +152,27 @@ mergeInto(LibraryManager.library, {
              left: 0, top: 0, width: 0, height: 0};
     var id = QMW.add(w);
     frame.setAttribute('role', 'group');
-    close.addEventListener('click', function() { QMW.queue(id, 3, 0, 0); });
+    close.addEventListener('click', function() { QMW.queue(id, QMW.CLOSE_BOX, 0, 0); });
     bar.addEventListener('pointerdown', function(event) {
       if (event.target === close) return;
       QMWElements.startDrag(w, event, function(dx, dy, from) {
         var desktop = QMWElements.desktopSize();
         var left = Math.min(Math.max(from.left + dx, 48 - frame.offsetWidth), desktop.width - 48);
         var top = Math.min(Math.max(from.top + dy, 0), desktop.height - bar.offsetHeight);
-        QMW.queue(id, 4, left, top);
+        QMW.queue(id, QMW.MOVE, left, top);
       });
     });
     ['right', 'bottom', 'corner'].forEach(function(side) {
       var edge = QMW.el('div', 'qmw-edge qmw-edge-' + side, frame);
       edge.addEventListener('pointerdown', function(event) {
         QMWElements.startDrag(w, event, function(dx, dy, from) {
-          QMW.queue(id, 5, side === 'bottom' ? from.width : from.width + dx,
+          QMW.queue(id, QMW.RESIZE, side === 'bottom' ? from.width : from.width + dx,
                     side === 'right' ? from.height : from.height + dy);
         });
       });
     });
     frame.addEventListener('focusin', function(event) {
-      if (!frame.contains(event.relatedTarget)) QMW.queue(id, 2, 0, 0);
+      if (!frame.contains(event.relatedTarget)) QMW.queue(id, QMW.ACTIVATE, 0, 0);
     });
     frame.addEventListener('keydown', function(event) { QMWElements.wrapTab(w, event); });
     return id;
@@ -198,7 +204,7 @@ mergeInto(LibraryManager.library, {
     w.element.hidden = false;
     var first = w.tabOrder.find(function(e) { return !e.disabled; });
     if (first) first.focus();
-    QMW.queue(id, 2, 0, 0);
+    QMW.queue(id, QMW.ACTIVATE, 0, 0);
   },
 
   qmw_window_set_tab_order__deps: ['$QMWElements'],
@@ -230,7 +236,9 @@ mergeInto(LibraryManager.library, {
       r.element.spellcheck = false;
     }
     var id = QMW.add(r);
-    if (kind === 1) r.element.addEventListener('click', function() { QMW.queue(id, 1, 0, 0); });
+    if (kind === 1) {
+      r.element.addEventListener('click', function() { QMW.queue(id, QMW.CLICK, 0, 0); });
+    }
     return id;
   },
 

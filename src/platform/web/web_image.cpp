@@ -59,7 +59,8 @@ private:
     // The canvas takes red, green, blue and alpha bytes; the bitmap holds 0xFFRRGGBB words.
     void put(const TRect& r) {
         const int32_t width = r.Right - r.Left;
-        rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(r.Bottom - r.Top) * 4);
+        const int32_t height = r.Bottom - r.Top;
+        rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
         uint8_t* out = rgba_.data();
         for (int32_t y = r.Top; y < r.Bottom; ++y) {
             const TPixel* in = picture_->ScanLine(y) + r.Left;
@@ -71,7 +72,7 @@ private:
             }
         }
         painted_ += static_cast<uint64_t>(
-            qmw_image_put(Element(), rgba_.data(), r.Left, r.Top, width, r.Bottom - r.Top));
+            qmw_image_put(Element(), rgba_.data(), r.Left, r.Top, width, height));
     }
 
     const TBitmap* picture_ = nullptr;

@@ -14,6 +14,9 @@ mergeInto(LibraryManager.library, {
   $QMW__deps: ['$Asyncify', '$QMWElements', '$QMWStorage'],
   $QMW__postset: 'addOnPreRun(function() { QMW.start(); });',
   $QMW: {
+    // The kinds of page events, as EventKind in web_page.h names them.
+    CLICK: 1, ACTIVATE: 2, CLOSE_BOX: 3, MOVE: 4, RESIZE: 5, SCALE_CHANGED: 6,
+
     elements: [null],  // number -> {kind, element, ...}; 0 is none
     events: [],  // queued page events: {target, kind, x, y}
     waiting: null,  // how the suspended program is woken: {kind, wakeUp, cancel}
@@ -66,7 +69,8 @@ mergeInto(LibraryManager.library, {
       if (QMW.ended) return;
       var last = QMW.events[QMW.events.length - 1];
       // A drag queues many places; only the latest one not yet taken matters.
-      if (last && last.target === target && last.kind === kind && (kind === 4 || kind === 5)) {
+      var drag = kind === QMW.MOVE || kind === QMW.RESIZE;
+      if (drag && last && last.target === target && last.kind === kind) {
         last.x = x;
         last.y = y;
       } else {
@@ -122,7 +126,7 @@ mergeInto(LibraryManager.library, {
       QMW.leaving = true;
       for (var i = 1; i < QMW.elements.length; ++i) {
         var r = QMW.elements[i];
-        if (r && r.kind === 'window') QMW.queue(i, 3, 0, 0);
+        if (r && r.kind === 'window') QMW.queue(i, QMW.CLOSE_BOX, 0, 0);
       }
       if (QMW.waiting && QMW.waiting.kind !== 'clipboard') QMW.resume(0);
     },

@@ -32,6 +32,8 @@ class Toolkit final : public backend::Toolkit {
 public:
     Toolkit() { SetSystemSleep(PauseFor); }
 
+    // The application object goes as the program ends, when Application.Run has destroyed the
+    // windows: the page can say so.
     ~Toolkit() override {
         SetSystemSleep(nullptr);
         qmw_program_ended(0);

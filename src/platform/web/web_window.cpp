@@ -54,13 +54,14 @@ public:
     }
 
     std::vector<std::string> Lines() const override {
-        char* text = qmw_memo_text(Element());
-        std::string rest = text;
-        std::free(text);
+        char* copy = qmw_memo_text(Element());
+        const std::string text = copy;
+        std::free(copy);
         std::vector<std::string> lines;
-        for (std::size_t end; (end = rest.find('\n')) != std::string::npos; rest.erase(0, end + 1))
-            lines.push_back(rest.substr(0, end));
-        lines.push_back(rest);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        lines.push_back(text.substr(start));
         return lines;
     }
 };
@@ -123,7 +124,9 @@ public:
         return std::make_unique<Button>(element_, std::move(clicked));
     }
     std::unique_ptr<backend::ImagePeer> MakeImage() override { return MakeImagePeer(element_); }
-    std::unique_ptr<backend::MemoPeer> MakeMemo() override { return std::make_unique<Memo>(element_); }
+    std::unique_ptr<backend::MemoPeer> MakeMemo() override {
+        return std::make_unique<Memo>(element_);
+    }
 
     int32_t Element() const { return element_; }
 
