@@ -51,6 +51,15 @@ press_box_button() {
   timeout 10 xdotool mousemove "$x" "$y" click 1 || fail "could not click $1 in the error box"
 }
 
+# Ctrl+C in the box puts its caption and text on the clipboard, as in the system's boxes.
+expect_box_text_copied() {
+  local copied
+  answer_box ctrl+c
+  copied="$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)"
+  [[ "$copied" == QMW260$'\n\n'*$'\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.' ]] ||
+    fail "Ctrl+C in the error box copied '$copied'"
+}
+
 # The working directory holds exactly the given names.
 expect_directory_holds() {
   local actual
@@ -89,8 +98,9 @@ cmp -s "$SCRATCH/before" "$WORK_DIR/$SETTINGS_FILE" || fail "Cancel changed $SET
 expect_directory_holds "$SETTINGS_FILE"
 
 # 3. The same, answered with Escape, which means OK: the window opens where the file says and
-#    stays usable. A drawing command without a drawing area brings the error box again, and its
-#    OK button answers it; "Quit" then ends the program cleanly and writes the settings.
+#    stays usable. A drawing command without a drawing area brings the error box again (whose
+#    text Ctrl+C copies, under Wine), and its OK button answers it; "Quit" then ends the program
+#    cleanly and writes the settings.
 fresh_directory
 write_settings "$hand_edited"
 start_expecting_box
@@ -99,6 +109,9 @@ wait_for_main_window
 expect_geometry "100 50 600 450"
 press button1
 wait_for_box
+if under_wine; then
+  expect_box_text_copied
+fi
 press_box_button OK
 press quit
 expect_clean_exit

@@ -109,6 +109,16 @@ LONG Centred(LONG from, LONG to, LONG length, LONG low, LONG high) {
     return std::clamp<LONG>(from + (to - from - length) / 2, low, std::max(high - length, low));
 }
 
+// Windows' line ends, for the clipboard.
+std::wstring WithCrLf(const std::wstring& text) {
+    std::wstring result;
+    for (wchar_t c : text) {
+        if (c == L'\n' && (result.empty() || result.back() != L'\r')) result += L'\r';
+        result += c;
+    }
+    return result;
+}
+
 RECT WorkAreaNear(HWND hwnd) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -118,8 +128,8 @@ RECT WorkAreaNear(HWND hwnd) {
 
 class ErrorBox {
 public:
-    ErrorBox(std::wstring caption, std::wstring text, HWND owner)
-        : caption_(std::move(caption)), text_(std::move(text)), owner_(owner) {}
+    ErrorBox(std::wstring caption, const std::wstring& text, HWND owner)
+        : caption_(std::move(caption)), text_(WithCrLf(text)), owner_(owner) {}
     ~ErrorBox() {
         if (font_ != nullptr) DeleteObject(font_);
         if (icon_ != nullptr) DestroyIcon(icon_);
