@@ -1,7 +1,7 @@
 // The rules of the window layer that every backend shares, on a window system that exists only
 // in memory: the one error rule for handlers, the close that waits for the outermost handler,
-// activation once, the tab order, what gets repainted, and the position where the window system
-// cannot tell it.
+// activation once, the tab order, what gets repainted, the position where the window system
+// cannot tell it, and the scale rule: the design's pixels at the screen's scale and the text's.
 #include "support/fake_toolkit.h"
 
 #include "platform/clipbrd.h"
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -22,6 +23,12 @@
 namespace platform::backend {
 std::unique_ptr<Toolkit> MakeToolkit() { return std::make_unique<fake::Toolkit>(); }
 }  // namespace platform::backend
+
+namespace platform {
+void PrintTo(const TBounds& b, std::ostream* out) {
+    *out << "{" << b.Left << ", " << b.Top << ", " << b.Width << ", " << b.Height << "}";
+}
+}  // namespace platform
 
 namespace {
 
@@ -290,6 +297,151 @@ TEST_F(WindowLayer, PositionIsTheLastOneGivenWhereTheWindowSystemCannotTell) {
     EXPECT_EQ(form->Height(), 480);
     EXPECT_EQ(window.geometry.Left, 300);  // and it was asked to go there
     EXPECT_EQ(window.geometry.Top, 200);
+}
+
+// --- The scale rule ---------------------------------------------------------------------------
+
+// Two buttons that touch, a text box, a 300 x 200 picture and the window's own size.
+void layOutTheDesign(TestForm& form) {
+    form.First.SetBounds({441, 17, 85, 25});
+    form.Second.SetBounds({526, 17, 30, 25});
+    form.Notes.SetBounds({8, 256, 311, 167});
+    form.Picture.SetBounds({8, 40, 300, 200});
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(300, 200);
+    form.Picture.SetPicture(std::move(bitmap));
+    form.SetWidth(580);
+    form.SetHeight(436);
+}
+
+// What the window system is given for that design at one scale, in the window's units.
+struct ScaleCase {
+    const char* name;
+    double screen;
+    double text;
+    TBounds first, second, notes, picture;
+    int32_t clientWidth, clientHeight;
+    std::pair<int32_t, int32_t> minimum;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+
+class ScaleRule : public WindowLayer, public ::testing::WithParamInterface<ScaleCase> {
+protected:
+    void expectShownAsTheCaseSays() {
+        const ScaleCase& c = GetParam();
+        EXPECT_EQ(form->First.Peer().Bounds(), c.first);
+        EXPECT_EQ(form->Second.Peer().Bounds(), c.second);
+        EXPECT_EQ(form->Notes.Peer().Bounds(), c.notes);
+        EXPECT_EQ(form->Picture.Peer().Bounds(), c.picture);
+        const fake::Window& window = fake::windowOf(*form);
+        EXPECT_EQ(window.geometry.Width, c.clientWidth);
+        EXPECT_EQ(window.geometry.Height, c.clientHeight);
+        EXPECT_EQ(window.minimumClientSize, c.minimum);
+        // The program itself sees the design, whatever the scale.
+        EXPECT_EQ(form->First.Bounds(), (TBounds{441, 17, 85, 25}));
+        EXPECT_EQ(form->Picture.Bounds(), (TBounds{8, 40, 300, 200}));
+        EXPECT_EQ(form->Width(), 580);
+        EXPECT_EQ(form->Height(), 436);
+    }
+};
+
+TEST_P(ScaleRule, WindowMadeOnAScreenOfThatScale) {
+    Application.ReleaseForms();
+    world().screenScale = GetParam().screen;
+    world().textScale = GetParam().text;
+    Application.CreateForm(form);
+    layOutTheDesign(*form);
+    expectShownAsTheCaseSays();
+}
+
+// By way of another scale first: the layout starts from the design each time, never from the
+// rounded places of the scale before.
+TEST_P(ScaleRule, WindowMovedToAScreenOfThatScale) {
+    layOutTheDesign(*form);
+    fake::windowOf(*form).ChangeScale(1.75, 1.1);
+    fake::windowOf(*form).ChangeScale(GetParam().screen, GetParam().text);
+    expectShownAsTheCaseSays();
+}
+
+// Every edge is rounded on its own, so the two buttons touch at every scale. The picture grows
+// with the screen, never with the text.
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ScaleRule,
+    ::testing::Values(
+        ScaleCase{"Design", 1, 1, {441, 17, 85, 25}, {526, 17, 30, 25}, {8, 256, 311, 167},
+                  {8, 40, 300, 200}, 580, 436, {120, 1}},
+        ScaleCase{"Screen200", 2, 1, {882, 34, 170, 50}, {1052, 34, 60, 50}, {16, 512, 622, 334},
+                  {16, 80, 600, 400}, 1160, 872, {240, 2}},
+        ScaleCase{"Screen150", 1.5, 1, {662, 26, 127, 37}, {789, 26, 45, 37}, {12, 384, 467, 251},
+                  {12, 60, 450, 300}, 870, 654, {180, 2}},
+        ScaleCase{"Text150", 1, 1.5, {662, 26, 127, 37}, {789, 26, 45, 37}, {12, 384, 467, 251},
+                  {12, 60, 300, 200}, 870, 654, {180, 2}},
+        ScaleCase{"Screen125Text120", 1.25, 1.2, {662, 26, 127, 37}, {789, 26, 45, 37},
+                  {12, 384, 467, 251}, {12, 60, 375, 250}, 870, 654, {180, 2}},
+        ScaleCase{"Screen125SmallerText", 1.25, 0.8, {551, 21, 107, 32}, {658, 21, 37, 32},
+                  {10, 320, 389, 209}, {10, 50, 375, 250}, 725, 545, {150, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowLayer, ResizedWindowKeepsItsSizeInDesignPixelsAcrossScales) {
+    fake::Window& window = fake::windowOf(*form);
+    window.geometry.Width = 700;  // the user made it larger
+    window.geometry.Height = 500;
+    window.ChangeScale(2, 1);
+    EXPECT_EQ(window.geometry.Width, 1400);
+    EXPECT_EQ(window.geometry.Height, 1000);
+    window.ChangeScale(1.5, 1);
+    EXPECT_EQ(window.geometry.Width, 1050);
+    window.geometry.Width = 1000;  // and smaller again, at 150 %
+    window.geometry.Height = 601;
+    EXPECT_EQ(form->Width(), 667);
+    EXPECT_EQ(form->Height(), 401);
+    window.ChangeScale(1.5, 0.9);  // smaller text: nothing to lay out again
+    EXPECT_EQ(window.geometry.Width, 1000);
+    EXPECT_EQ(window.geometry.Height, 601);
+}
+
+TEST_F(WindowLayer, SizesAndPlacesGivenAtAScale) {
+    fake::Window& window = fake::windowOf(*form);
+    window.ChangeScale(1.5, 1);
+    form->SetWidth(600);
+    form->SetHeight(0);  // below the smallest
+    EXPECT_EQ(window.geometry.Width, 900);
+    EXPECT_EQ(window.geometry.Height, 2);
+    EXPECT_EQ(form->Width(), 600);
+    EXPECT_EQ(form->Height(), 1);
+    form->SetLeft(300);  // the window system's own coordinates, unscaled
+    form->SetTop(-40);
+    EXPECT_EQ(window.geometry.Left, 300);
+    EXPECT_EQ(window.geometry.Top, -40);
+    EXPECT_EQ(form->Left(), 300);
+}
+
+// Settings may hold any 32-bit value: scaled, it is held at the ends of the range.
+TEST_F(WindowLayer, ScaledValuesStayWithinTheIntegerRange) {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
+    fake::windowOf(*form).ChangeScale(2, 1.5);
+    form->SetWidth(kMost);
+    form->SetHeight(kMost);
+    EXPECT_EQ(fake::windowOf(*form).geometry.Width, kMost);
+    EXPECT_EQ(form->Width(), 715827882);  // the largest window the window system can hold
+    form->First.SetBounds({kMost - 10, kLeast, kMost, kMost});
+    EXPECT_EQ(form->First.Peer().Bounds(), (TBounds{kMost, kLeast, 0, 2147483645}));
+    form->First.SetBounds({kLeast, 0, kMost, 10});
+    EXPECT_EQ(form->First.Peer().Bounds(), (TBounds{kLeast, 0, 2147483645, 30}));
+}
+
+TEST_F(WindowLayer, AssistiveTechnologyHearsNamesAndThePicturesSize) {
+    form->Picture.SetAccessibleName("Drawing area");
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(300, 200);
+    form->Picture.SetPicture(std::move(bitmap));
+    form->Notes.SetAccessibleName("Explanation");
+    EXPECT_EQ(fake::imageOf(form->Picture).accessibleName, "Drawing area");
+    EXPECT_EQ(fake::imageOf(form->Picture).accessibleDescription, "300 x 200 pixels");
+    EXPECT_EQ(fake::memoOf(form->Notes).accessibleName, "Explanation");
+    EXPECT_EQ(fake::memoOf(form->Notes).accessibleDescription, "");
 }
 
 // --- Boxes and clipboard ----------------------------------------------------------------------

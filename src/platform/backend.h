@@ -2,8 +2,8 @@
 // windows with buttons, an image control and a text box, modal boxes and the clipboard.
 //
 // Every rule that is the same on each window system (the handler guard, the deferred close,
-// activation once, the tab order, which changes to repaint) lives in forms.cpp, dialogs.cpp
-// and clipbrd.cpp. A backend makes things appear and reports what the user did; it calls no
+// activation once, the tab order, which changes to repaint, the scale rule) lives in forms.cpp,
+// dialogs.cpp and clipbrd.cpp. A backend makes things appear and reports what the user did; it calls no
 // handler of the program itself except through the callbacks it is given here.
 //
 // One backend is linked into a program: qt/ (Qt Widgets) or win32/ (the Windows API). Each
@@ -21,7 +21,9 @@
 
 namespace platform::backend {
 
-// Any control: where it sits in its window's client area, and its place in the stacking order.
+// Any control: where it sits in its window's client area (in the window's units, see
+// WindowPeer::ScreenScale), its place in the stacking order, and what assistive technology
+// (a screen reader, say) announces it as.
 class ControlPeer {
 public:
     virtual ~ControlPeer() = default;
@@ -29,6 +31,9 @@ public:
     virtual TBounds Bounds() const = 0;
     // Puts the control above its siblings where they overlap.
     virtual void Raise() = 0;
+    // The name and the description assistive technology gives the control; empty texts leave
+    // the window system's own (a button's caption, say).
+    virtual void SetAccessibleText(const std::string& name, const std::string& description) = 0;
 };
 
 // A push button. It reports a click (mouse, Space, Return or Enter while it has the focus)
@@ -43,9 +48,10 @@ public:
     virtual bool Focused() const = 0;
 };
 
-// Shows a bitmap at its top-left corner, one bitmap pixel on one screen pixel (or on a whole
-// square of device pixels where the screen is scaled), and the window's background where the
-// bitmap does not reach. Never takes the keyboard focus.
+// Shows a bitmap at its top-left corner at the window's screen scale (one bitmap pixel on one
+// unit of the window, which is a whole square of device pixels at a whole scale, nearest
+// neighbour at any other, never blurred), and the window's background where the bitmap does not
+// reach. Never takes the keyboard focus. Assistive technology sees an image.
 class ImagePeer : public ControlPeer {
 public:
     // The bitmap to show, or none. The control reads its pixels whenever it paints; the caller
@@ -70,9 +76,15 @@ class WindowEvents {
 public:
     // The window became the active one (it may happen many times).
     virtual void Activated() = 0;
-    // The close box or any other close request of the window system. The window stays: the
-    // shared layer decides what a close means.
+    // The close box or any other close request of the window system, the end of the user's
+    // session included. The window stays: the shared layer decides what a close means.
     virtual void CloseRequested() = 0;
+    // ScreenScale or TextScale changed (another monitor, another DPI, another font size); they
+    // report the new values already, but the window still has the size it had at the old ones.
+    // The shared layer lays the window out again from the design, keeps its client area's size
+    // in design pixels and sets its smallest size anew. A backend told a place for the window
+    // at the new scale (Windows' WM_DPICHANGED) moves it there and leaves the size to this.
+    virtual void ScaleChanged() = 0;
 
 protected:
     ~WindowEvents() = default;
@@ -83,19 +95,34 @@ class WindowPeer {
 public:
     virtual ~WindowPeer() = default;
 
+    // The title bar's text, which is also the window's name for assistive technology.
     virtual void SetCaption(const std::string& caption) = 0;
     virtual std::string Caption() const = 0;
 
-    // Left and Top place the window's frame on the screen; Width and Height are its client
-    // area's size. A minimized or maximized window reports its normal (restored) geometry.
+    // Left and Top place the window's frame on the screen, in the window system's own screen
+    // coordinates; Width and Height are its client area's size in the window's units. A
+    // minimized or maximized window reports its normal (restored) geometry.
     virtual TBounds Geometry() const = 0;
     virtual void Move(int32_t left, int32_t top) = 0;
-    // Never below the shared layer's smallest client area (TForm::kSmallestClientWidth and
-    // kSmallestClientHeight); a window system that keeps a larger minimum may apply it.
+    // Never below the size given to SetMinimumClientSize; a window system that keeps a larger
+    // minimum may apply it.
     virtual void Resize(int32_t width, int32_t height) = 0;
+    // The smallest client area the window system may give the window, in the window's units:
+    // neither the user nor a window manager can make it smaller.
+    virtual void SetMinimumClientSize(int32_t width, int32_t height) = 0;
     // False where the window system neither places windows nor tells where they are (Wayland);
     // Geometry's Left and Top then mean nothing.
     virtual bool KnowsPosition() const = 0;
+
+    // How many of the window's units (those of Geometry, Move, Resize and every control's
+    // bounds) make one design pixel on the screen the window is on now, at the default text
+    // size: 1 where the window system scales windows itself (Qt, by the device pixel ratio),
+    // the window's DPI over 96 on Windows.
+    virtual double ScreenScale() const = 0;
+    // The size of the text the controls show now over that of the design's font at the same
+    // screen scale: 1 at the default size, above 1 where the user chose larger text, below 1
+    // where smaller.
+    virtual double TextScale() const = 0;
 
     // Shows the window and makes it the active one.
     virtual void Show() = 0;

@@ -5,8 +5,10 @@
 #include "platform/sysutils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace platform {
@@ -26,6 +28,23 @@ std::string errorMessageOf(const std::exception_ptr& error) {
     } catch (...) {
         return "Unknown error";
     }
+}
+
+// The nearest whole number, held at the ends of the 32-bit range, so that a size read from the
+// settings cannot wrap once scaled.
+int32_t rounded(double value) {
+    return static_cast<int32_t>(std::clamp<double>(std::round(value),
+                                                   std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+}
+
+// A length or coordinate of the design at a scale.
+int32_t scaled(double design, double scale) { return rounded(design * scale); }
+
+// How far the second edge lies beyond the first, none when it does not.
+int32_t distance(int32_t from, int32_t to) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{to} - from, 0,
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -140,14 +159,27 @@ void Halt(int exitCode) {
 // TControl and the controls
 
 TControl::TControl(TForm& owner, std::unique_ptr<backend::ControlPeer> peer)
-    : peer_(std::move(peer)) {
+    : owner_(owner), peer_(std::move(peer)) {
     owner.controls_.push_back(this);
 }
 
 TControl::~TControl() = default;
 
-void TControl::SetBounds(const TBounds& bounds) { peer_->SetBounds(bounds); }
-TBounds TControl::Bounds() const { return peer_->Bounds(); }
+void TControl::SetBounds(const TBounds& bounds) {
+    design_ = bounds;
+    place();
+}
+
+void TControl::place() { peer_->SetBounds(shownBounds(design_, owner_.Scale())); }
+
+TBounds TControl::shownBounds(const TBounds& design, const TScale& scale) const {
+    // Edges, not sizes, are rounded: two controls that touch in the design touch on the screen.
+    const int32_t left = scaled(design.Left, scale.Layout);
+    const int32_t top = scaled(design.Top, scale.Layout);
+    const int32_t right = scaled(static_cast<double>(design.Left) + design.Width, scale.Layout);
+    const int32_t bottom = scaled(static_cast<double>(design.Top) + design.Height, scale.Layout);
+    return TBounds{left, top, distance(left, right), distance(top, bottom)};
+}
 
 void TControl::SetWidth(int32_t width) {
     TBounds b = Bounds();
@@ -162,6 +194,18 @@ void TControl::SetHeight(int32_t height) {
 }
 
 void TControl::Raise() { peer_->Raise(); }
+
+void TControl::SetAccessibleName(const std::string& name) {
+    accessibleName_ = name;
+    announce();
+}
+
+void TControl::SetAccessibleDescription(const std::string& description) {
+    accessibleDescription_ = description;
+    announce();
+}
+
+void TControl::announce() { peer_->SetAccessibleText(accessibleName_, accessibleDescription_); }
 
 TButton::TButton(TForm& owner)
     : TControl(owner, owner.Peer().MakeButton([this] { Application.RunHandler(OnClick); })) {}
@@ -181,12 +225,19 @@ TImage::~TImage() { Application.forgetRepaint(*this); }
 
 backend::ImagePeer& TImage::image() const { return static_cast<backend::ImagePeer&>(Peer()); }
 
+TBounds TImage::shownBounds(const TBounds& design, const TScale& scale) const {
+    return TBounds{scaled(design.Left, scale.Layout), scaled(design.Top, scale.Layout),
+                   scaled(design.Width, scale.Screen), scaled(design.Height, scale.Screen)};
+}
+
 void TImage::SetPicture(std::unique_ptr<TBitmap> bitmap) {
     picture_ = std::move(bitmap);
     image().SetPicture(picture_.get());
     if (picture_) {
         picture_->Canvas().OnChange = [this] { Application.scheduleRepaint(*this); };
         picture_->Canvas().TakeChangedRects();
+        SetAccessibleDescription(std::to_string(picture_->Width()) + " x " +
+                                 std::to_string(picture_->Height()) + " pixels");
     }
 }
 
@@ -220,6 +271,7 @@ public:
     explicit Events(TForm& form) : form_(form) {}
     void Activated() override { form_.activated(); }
     void CloseRequested() override { form_.closeRequested(); }
+    void ScaleChanged() override { form_.scaleChanged(); }
 
 private:
     TForm& form_;
@@ -227,10 +279,12 @@ private:
 
 TForm::TForm()
     : events_(std::make_unique<Events>(*this)),
-      window_(Application.Toolkit().MakeWindow(*events_)) {
+      window_(Application.Toolkit().MakeWindow(*events_)),
+      scale_(currentScale()) {
     const TBounds placed = window_->Geometry();
     placedLeft_ = placed.Left;
     placedTop_ = placed.Top;
+    applyMinimumClientSize();
 }
 
 TForm::~TForm() = default;
@@ -240,8 +294,8 @@ std::string TForm::Caption() const { return window_->Caption(); }
 
 int32_t TForm::Left() const { return window_->KnowsPosition() ? window_->Geometry().Left : placedLeft_; }
 int32_t TForm::Top() const { return window_->KnowsPosition() ? window_->Geometry().Top : placedTop_; }
-int32_t TForm::Width() const { return window_->Geometry().Width; }
-int32_t TForm::Height() const { return window_->Geometry().Height; }
+int32_t TForm::Width() const { return rounded(window_->Geometry().Width / scale_.Layout); }
+int32_t TForm::Height() const { return rounded(window_->Geometry().Height / scale_.Layout); }
 
 void TForm::SetLeft(int32_t left) {
     placedLeft_ = left;
@@ -254,11 +308,52 @@ void TForm::SetTop(int32_t top) {
 }
 
 void TForm::SetWidth(int32_t width) {
-    window_->Resize(std::max(width, kSmallestClientWidth), Height());
+    resizeClient(std::max(width, kSmallestClientWidth), designClientSize().second);
 }
 
 void TForm::SetHeight(int32_t height) {
-    window_->Resize(Width(), std::max(height, kSmallestClientHeight));
+    resizeClient(designClientSize().first, std::max(height, kSmallestClientHeight));
+}
+
+// While the window keeps the size it was last given, that size's design pixels are known
+// exactly; once the user has resized it, they follow from its size now.
+std::pair<double, double> TForm::designClientSize() const {
+    const TBounds shown = window_->Geometry();
+    return {shown.Width == given_.shownWidth ? given_.width : shown.Width / scale_.Layout,
+            shown.Height == given_.shownHeight ? given_.height : shown.Height / scale_.Layout};
+}
+
+void TForm::resizeClient(double designWidth, double designHeight) {
+    const int32_t width = toWindowUnits(designWidth);
+    const int32_t height = toWindowUnits(designHeight);
+    window_->Resize(width, height);
+    given_ = GivenClientSize{designWidth, designHeight, width, height};
+}
+
+int32_t TForm::toWindowUnits(double designLength) const { return scaled(designLength, scale_.Layout); }
+
+TScale TForm::currentScale() const {
+    // Text smaller than the design's leaves the design's layout: the captions fit it anyway.
+    const double screen = window_->ScreenScale();
+    return TScale{screen * std::max(1.0, window_->TextScale()), screen};
+}
+
+void TForm::applyMinimumClientSize() {
+    window_->SetMinimumClientSize(toWindowUnits(kSmallestClientWidth),
+                                  toWindowUnits(kSmallestClientHeight));
+}
+
+// Laid out again from the design, never from the rounded places of the old scale, and the same
+// size in design pixels as before: what the user sees keeps its proportions, and moving back
+// and forth between screens never drifts by a rounding.
+void TForm::scaleChanged() {
+    const auto [width, height] = designClientSize();
+    const TScale old = scale_;
+    scale_ = currentScale();
+    if (scale_ == old) return;
+    for (TControl* control : controls_) control->place();
+    applyMinimumClientSize();
+    resizeClient(width, height);
 }
 
 void TForm::Show() {

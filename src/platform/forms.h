@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -104,19 +105,35 @@ extern TApplication Application;
 // Ends the program at once with the given exit status, running no handler.
 [[noreturn]] void Halt(int exitCode);
 
+// How a window shows the design's pixels: places and sizes at Layout window units per design
+// pixel (the screen's scale, grown with larger text), pictures at Screen units per bitmap pixel
+// (the screen's scale alone, so that larger text grows the layout, not the picture).
+struct TScale {
+    double Layout = 1;
+    double Screen = 1;
+    bool operator==(const TScale&) const = default;
+};
+
 class TControl {
 public:
     virtual ~TControl();
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
+    // Where the control sits in its window's client area, in design pixels. The window shows
+    // it at its scale and lays it out again from these whenever the scale changes.
     void SetBounds(const TBounds& bounds);
-    TBounds Bounds() const;
+    TBounds Bounds() const { return design_; }
     void SetWidth(int32_t width);
     void SetHeight(int32_t height);
 
     // Puts the control above its siblings where they overlap.
     void Raise();
+
+    // What assistive technology announces the control as; empty leaves the window system's
+    // own (a button's caption).
+    void SetAccessibleName(const std::string& name);
+    void SetAccessibleDescription(const std::string& description);
 
     // The position in the window's keyboard focus order; lower comes first, none by default.
     void SetTabOrder(int order) { tabOrder_ = order; }
@@ -128,9 +145,21 @@ public:
 protected:
     TControl(TForm& owner, std::unique_ptr<backend::ControlPeer> peer);
 
+    // The control's place and size in the window's units: every edge of the design at the
+    // layout scale, rounded, so that neighbours keep their gaps and never overlap.
+    virtual TBounds shownBounds(const TBounds& design, const TScale& scale) const;
+
 private:
+    friend class TForm;
+    void place();
+    void announce();
+
+    TForm& owner_;
     std::unique_ptr<backend::ControlPeer> peer_;
+    TBounds design_;
     int tabOrder_ = -1;
+    std::string accessibleName_;
+    std::string accessibleDescription_;
 };
 
 class TButton : public TControl {
@@ -153,9 +182,11 @@ private:
     backend::ButtonPeer& button() const;
 };
 
-// Shows a bitmap, its picture, at its top-left corner at one screen pixel per bitmap pixel.
-// Drawing on the picture's canvas marks only the changed rectangles for repainting, which
-// happens when events are next processed.
+// Shows a bitmap, its picture, at its top-left corner, one bitmap pixel on one design pixel of
+// the screen: its place follows the layout, its size the screen's scale alone, since the
+// picture's pixels are the drawing's own. Drawing on the picture's canvas marks only the
+// changed rectangles for repainting, which happens when events are next processed.
+// Assistive technology hears the picture's size as the control's description.
 class TImage : public TControl {
 public:
     explicit TImage(TForm& owner);
@@ -170,6 +201,9 @@ public:
 
     // How many pixels the control has repainted since it was made, for measuring.
     uint64_t PaintedPixels() const;
+
+protected:
+    TBounds shownBounds(const TBounds& design, const TScale& scale) const override;
 
 private:
     friend class TApplication;
@@ -205,8 +239,10 @@ public:
 
     // The position of the window's frame on the screen and the size of its client area, read
     // and written in the same measure so that a window closed unchanged opens the same again.
-    // Where the window system cannot tell where the window is, Left and Top are the last
-    // position given, never one made up.
+    // Left and Top are the window system's own screen coordinates, unscaled; where it cannot
+    // tell where the window is, they are the last position given, never one made up. Width and
+    // Height are design pixels: the client area in the window's units over the layout scale,
+    // rounded, so that a window of the design's size reads as that at every scale.
     int32_t Left() const;
     int32_t Top() const;
     int32_t Width() const;
@@ -221,8 +257,13 @@ public:
     // The smallest client area: as wide as that of the narrowest window with a title bar on
     // Windows at 96 dpi (136 pixels less the frame), which leaves room for a title bar's
     // buttons, and one row high, since X cannot show a window with no area at all.
+    // In design pixels; the window system is given it at the window's scale as the window's
+    // minimum, so that neither the user nor a window manager can shrink it further.
     static constexpr int32_t kSmallestClientWidth = 120;
     static constexpr int32_t kSmallestClientHeight = 1;
+
+    // How the window shows the design now (see TScale).
+    TScale Scale() const { return scale_; }
 
     void Show();
     bool Visible() const;
@@ -247,9 +288,25 @@ private:
     void applyTabOrder();
     void activated();
     void closeRequested();
+    void scaleChanged();
+    TScale currentScale() const;
+    void applyMinimumClientSize();
+    int32_t toWindowUnits(double designLength) const;
+    std::pair<double, double> designClientSize() const;
+    void resizeClient(double designWidth, double designHeight);
+
+    // The client size last given to the window, in design pixels and in the window's units.
+    struct GivenClientSize {
+        double width = 0;
+        double height = 0;
+        int32_t shownWidth = -1;
+        int32_t shownHeight = -1;
+    };
+    GivenClientSize given_;
 
     std::unique_ptr<Events> events_;
     std::unique_ptr<backend::WindowPeer> window_;
+    TScale scale_;
     std::vector<TControl*> controls_;
     bool activatedOnce_ = false;
     int32_t placedLeft_ = 0;

@@ -13,6 +13,7 @@ struct TBounds {
     int32_t Top = 0;
     int32_t Width = 0;
     int32_t Height = 0;
+    bool operator==(const TBounds&) const = default;
 };
 
 // The answer of a modal box.

@@ -1,6 +1,7 @@
 // A window system that exists only in memory: the backend the shared window layer's tests link
 // in place of Qt or the Windows API. It keeps what it is told, queues "events" as plain tasks,
-// and lets a test act as the user (click a button, ask a window to close, activate it).
+// and lets a test act as the user (click a button, ask a window to close, activate it) or as the
+// desktop (move the window to a screen of another scale, choose another text size).
 // The test program defines platform::backend::MakeToolkit to make a fake::Toolkit.
 #pragma once
 
@@ -27,6 +28,9 @@ struct World {
     TModalResult boxAnswer = mrOk;
     std::string clipboard;
     int pumps = 0;
+    // The screen new windows open on.
+    double screenScale = 1;
+    double textScale = 1;
 
     void runOne() {
         auto task = std::move(events.front());
@@ -51,6 +55,13 @@ public:
     void SetBounds(const TBounds& bounds) override { bounds_ = bounds; }
     TBounds Bounds() const override { return bounds_; }
     void Raise() override {}
+    void SetAccessibleText(const std::string& name, const std::string& description) override {
+        accessibleName = name;
+        accessibleDescription = description;
+    }
+
+    std::string accessibleName;
+    std::string accessibleDescription;
 
 private:
     TBounds bounds_;
@@ -104,6 +115,11 @@ public:
     // What the user or the window system does to the window.
     void Activate() { events_.Activated(); }
     void CloseBox() { events_.CloseRequested(); }
+    void ChangeScale(double screen, double text) {
+        screenScale = screen;
+        textScale = text;
+        events_.ScaleChanged();
+    }
 
     void SetCaption(const std::string& caption) override { caption_ = caption; }
     std::string Caption() const override { return caption_; }
@@ -120,6 +136,11 @@ public:
         geometry.Height = height;
     }
     bool KnowsPosition() const override { return knowsPosition; }
+    void SetMinimumClientSize(int32_t width, int32_t height) override {
+        minimumClientSize = {width, height};
+    }
+    double ScreenScale() const override { return screenScale; }
+    double TextScale() const override { return textScale; }
     void Show() override { visible_ = true; }
     bool Visible() const override { return visible_; }
     void RequestClose() override { events_.CloseRequested(); }
@@ -134,6 +155,9 @@ public:
     TBounds geometry;
     bool knowsPosition = true;
     std::vector<backend::ControlPeer*> tabOrder;
+    std::pair<int32_t, int32_t> minimumClientSize{0, 0};
+    double screenScale = world().screenScale;
+    double textScale = world().textScale;
 
 private:
     backend::WindowEvents& events_;
@@ -175,5 +199,6 @@ public:
 inline Window& windowOf(const TForm& form) { return static_cast<Window&>(form.Peer()); }
 inline Button& buttonOf(const TButton& button) { return static_cast<Button&>(button.Peer()); }
 inline Image& imageOf(const TImage& image) { return static_cast<Image&>(image.Peer()); }
+inline Memo& memoOf(const TMemo& memo) { return static_cast<Memo&>(memo.Peer()); }
 
 }  // namespace fake

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDirIterator>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,6 +50,10 @@ public:
         return TBounds{r.x(), r.y(), r.width(), r.height()};
     }
     void Raise() override { widget_->raise(); }
+    void SetAccessibleText(const std::string& name, const std::string& description) override {
+        widget_->setAccessibleName(toQt(name));
+        widget_->setAccessibleDescription(toQt(description));
+    }
 
 protected:
     Widget* widget_;
@@ -179,7 +185,16 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) events_.Activated();
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            events_.Activated();
+            break;
+        case QEvent::ApplicationFontChange:
+            events_.ScaleChanged();
+            break;
+        default:
+            break;
+        }
         return QWidget::event(event);
     }
 
@@ -193,6 +208,31 @@ protected:
 private:
     backend::WindowEvents& events_;
 };
+
+// The font the design was made for: the one Qt shows where no desktop sets one, its generic
+// "Sans Serif" at 9 points on a 96-dpi screen, that is 12 pixels, which is also the height of
+// Windows' message font at 100 %. Every layout test runs with it.
+QFont designFont() {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(12);
+    return font;
+}
+
+// How much larger than the design's font the text of the controls is, by height and by the
+// average width of a letter (as dialog units measure a font), whichever grew more: a wider
+// family at the same size needs the room as much as a taller one.
+double textScale() {
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QFontMetricsF design(designFont());
+    double scale = 0;
+    for (const QFont& font : {QApplication::font(), QApplication::font("QPushButton"),
+                              QApplication::font("QPlainTextEdit")}) {
+        const QFontMetricsF shown(font);
+        scale = std::max({scale, shown.height() / design.height(),
+                          shown.horizontalAdvance(letters) / design.horizontalAdvance(letters)});
+    }
+    return scale;
+}
 
 // The program's icon at every size built into it, for window managers and task bars to pick
 // from.
@@ -228,6 +268,13 @@ public:
     bool KnowsPosition() const override {
         return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     }
+    void SetMinimumClientSize(int32_t width, int32_t height) override {
+        window_.setMinimumSize(std::max(width, 0), std::max(height, 0));
+    }
+
+    // Qt scales every window by the device pixel ratio itself: a window unit is a design pixel.
+    double ScreenScale() const override { return 1; }
+    double TextScale() const override { return textScale(); }
 
     void Show() override {
         window_.show();

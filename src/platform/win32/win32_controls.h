@@ -35,6 +35,8 @@ public:
     void Raise() override {
         SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
+    // FIXME: the names for MSAA.
+    void SetAccessibleText(const std::string&, const std::string&) override {}
 
 protected:
     HWND hwnd_;

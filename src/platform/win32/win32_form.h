@@ -25,6 +25,10 @@ public:
     void Move(int32_t left, int32_t top) override;
     void Resize(int32_t width, int32_t height) override;
     bool KnowsPosition() const override { return true; }
+    // FIXME: the window's DPI and message font; until then shown at one unit per design pixel.
+    void SetMinimumClientSize(int32_t, int32_t) override {}
+    double ScreenScale() const override { return 1; }
+    double TextScale() const override { return 1; }
 
     void Show() override;
     bool Visible() const override { return IsWindowVisible(hwnd_) != FALSE; }
