@@ -86,7 +86,9 @@ void TQMW260f1::loadDesign() {
         d.button.OnClick = [this, click = d.click] { (this->*click)(); };
     }
     Image1.SetBounds({8, 40, 130, 90});
+    Image1.SetAccessibleName("Drawing area");
     Memo1.SetBounds({8, 256, 311, 167});
+    Memo1.SetAccessibleName("Explanation");
     Memo1.SetTabOrder(tabOrder);
     Memo1.SetLines(kMemoLines);
 

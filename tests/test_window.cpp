@@ -4,6 +4,7 @@
 
 #include "platform/filestore.h"
 
+#include <QAccessible>
 #include <QEventLoop>
 #include <QIcon>
 #include <QImage>
@@ -48,6 +49,9 @@ private slots:
     void windowShowsThePackagedIcon();
     void bothClosePathsWriteTheSettingsAndEnd_data();
     void bothClosePathsWriteTheSettingsAndEnd();
+    void closedMaximizedOrMinimizedWritesTheNormalGeometry_data();
+    void closedMaximizedOrMinimizedWritesTheNormalGeometry();
+    void assistiveTechnologyHearsWhatEachPartIs();
     void closeDuringPumpingHandlerEndsOnlyAfterIt();
     void unreadableSettingsFileOpensBareWindow_data();
     void unreadableSettingsFileOpensBareWindow();
@@ -333,6 +337,50 @@ void TestWindow::bothClosePathsWriteTheSettingsAndEnd() {
     QVERIFY(Application.Terminated());
     QCOMPARE(fixture.readIni(), bytes(kFileAfterFirstRun));
     QVERIFY(WidgetOf(f)->isVisible());  // Nothing is hidden before the program ends.
+}
+
+void TestWindow::closedMaximizedOrMinimizedWritesTheNormalGeometry_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("maximized") << int(Qt::WindowMaximized);
+    QTest::newRow("minimized") << int(Qt::WindowMinimized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+}
+
+// The place and size the window comes back to, as on Windows; not the whole screen.
+void TestWindow::closedMaximizedOrMinimizedWritesTheNormalGeometry() {
+    QFETCH(int, state);
+    WindowFixture fixture;
+    fixture.writeIni(bytes(geometrySection(600, 450, 100, 50)));
+    TQMW260f1& f = fixture.create(true);
+    WidgetOf(f)->setWindowState(Qt::WindowState(state));
+    QTRY_VERIFY(WidgetOf(f)->windowState() & Qt::WindowState(state));
+    if (state != Qt::WindowMinimized) QTRY_VERIFY(WidgetOf(f)->width() != 600);
+    click(f.buQuit);
+    QCOMPARE(fixture.readIni(), bytes(writtenByClose(600, 450, 100, 50)));
+}
+
+void TestWindow::assistiveTechnologyHearsWhatEachPartIs() {
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    struct Part {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+        QString description;
+    };
+    const Part parts[] = {
+        {WidgetOf(f), QAccessible::Window, QString::fromStdString(f.Caption()), ""},
+        {WidgetOf(f.Image1), QAccessible::Graphic, "Drawing area", "300 x 200 pixels"},
+        {WidgetOf(f.Memo1), QAccessible::EditableText, "Explanation", ""},
+        {WidgetOf(f.Button8), QAccessible::Button, "Clear Drawing Area", ""},
+    };
+    for (const Part& part : parts) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(part.widget);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), part.role);
+        QCOMPARE(accessible->text(QAccessible::Name), part.name);
+        QCOMPARE(accessible->text(QAccessible::Description), part.description);
+    }
 }
 
 // A handler that processes events, as the animation and a modal box do, with close requests

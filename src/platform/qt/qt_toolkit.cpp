@@ -1,8 +1,11 @@
 // The Qt Widgets backend: the application object and its event loop, the window, push buttons,
 // the image control, the text box, message boxes and the clipboard.
 #include "platform/backend.h"
+#include "platform/qt/qt_session.h"
 #include "platform/qt/qt_widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -178,19 +181,36 @@ public:
     }
 };
 
-// The top-level widget; it hands activation and close requests to the shared layer.
+// The top-level widget; it hands activation, close requests and changes of the text's size to
+// the shared layer.
 class WindowWidget final : public QWidget {
 public:
     explicit WindowWidget(backend::WindowEvents& events) : events_(events) {}
+
+    // Where the frame lies, and how large the client area is, in the normal state: what a
+    // minimized or maximized window comes back to.
+    TBounds normalGeometry() const {
+        if (inNormalState()) return TBounds{x(), y(), width(), height()};
+        // Qt keeps the client area's; the frame around it is as it was in the normal state, as
+        // a maximized window may lose its borders.
+        const QRect client = QWidget::normalGeometry();
+        const QPoint frame = client.topLeft() - normalFrameOffset_;
+        return TBounds{frame.x(), frame.y(), client.width(), client.height()};
+    }
 
 protected:
     bool event(QEvent* event) override {
         switch (event->type()) {
         case QEvent::WindowActivate:
+            noteFrame();  // the frame is known by now, though no move may have told of it
             events_.Activated();
             break;
         case QEvent::ApplicationFontChange:
             events_.ScaleChanged();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            noteFrame();
             break;
         default:
             break;
@@ -206,8 +226,26 @@ protected:
     }
 
 private:
+    bool inNormalState() const {
+        return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
+    void noteFrame() {
+        if (inNormalState()) normalFrameOffset_ = geometry().topLeft() - pos();
+    }
+
     backend::WindowEvents& events_;
+    QPoint normalFrameOffset_;
 };
+
+// What assistive technology (AT-SPI) is told the program's own widgets are: the window a frame
+// named by its caption, the image control an image, rather than both a nameless "filler".
+QAccessibleInterface* accessibleOf(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<WindowWidget*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    if (auto* image = dynamic_cast<ImageView*>(object))
+        return new QAccessibleWidget(image, QAccessible::Graphic);
+    return nullptr;
+}
 
 // The font the design was made for: the one Qt shows where no desktop sets one, its generic
 // "Sans Serif" at 9 points on a 96-dpi screen, that is 12 pixels, which is also the height of
@@ -258,9 +296,7 @@ public:
     void SetCaption(const std::string& caption) override { window_.setWindowTitle(toQt(caption)); }
     std::string Caption() const override { return window_.windowTitle().toStdString(); }
 
-    TBounds Geometry() const override {
-        return TBounds{window_.x(), window_.y(), window_.width(), window_.height()};
-    }
+    TBounds Geometry() const override { return window_.normalGeometry(); }
     void Move(int32_t left, int32_t top) override { window_.move(left, top); }
     void Resize(int32_t width, int32_t height) override {
         window_.resize(std::max(width, 0), std::max(height, 0));
@@ -310,6 +346,7 @@ private:
 class Toolkit final : public backend::Toolkit {
 public:
     Toolkit() {
+        QAccessible::installFactory(accessibleOf);  // once: Qt keeps no factory twice
         if (QCoreApplication::instance() != nullptr) return;  // a test made its own
         // The program reads no command line; Qt only gets the program's name.
         static int argc = 1;
@@ -321,6 +358,7 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         // Lets the desktop match the window with the program's desktop entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
+        sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
     }
 
     std::unique_ptr<backend::WindowPeer> MakeWindow(backend::WindowEvents& events) override {
@@ -364,7 +402,9 @@ public:
     // gets here as the process ends, after Qt's own statics are gone, which QApplication's
     // destructor would touch: the application is left to the system then.
     ~Toolkit() override {
-        if (exiting()) static_cast<void>(ownApp_.release());
+        if (!exiting()) return;
+        static_cast<void>(sessionEnd_.release());
+        static_cast<void>(ownApp_.release());
     }
 
 private:
@@ -374,7 +414,14 @@ private:
     }
     static void NoteExit() { exiting() = true; }
 
+    // As the close box of each: the shared layer decides what that means.
+    static void closeEveryWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<WindowWidget*>(widget) != nullptr) widget->close();
+    }
+
     std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<SessionEnd> sessionEnd_;
 };
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The window at the display's scale (QT_SCALE_FACTOR, set for each run of this program) and at
+// larger application fonts: every caption whole within its button, the whole text of the text
+// box shown, the settings still in design pixels, and the default font keeping the design.
+#include "support/window_fixture.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+// Where a push button draws its caption, as its style lays it out.
+QRect contentsOf(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
+// Sets the application font to the default one at the given size, for as long as it lives.
+class ApplicationFont {
+public:
+    explicit ApplicationFont(double factor) : original_(QApplication::font()) {
+        QFont larger = original_;
+        larger.setPointSizeF(original_.pointSizeF() * factor);
+        QApplication::setFont(larger);
+    }
+    ~ApplicationFont() { QApplication::setFont(original_); }
+    ApplicationFont(const ApplicationFont&) = delete;
+    ApplicationFont& operator=(const ApplicationFont&) = delete;
+
+private:
+    QFont original_;
+};
+
+}  // namespace
+
+class TestScale : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textFitsAtEveryFontSize_data();
+    void textFitsAtEveryFontSize();
+    void defaultFontKeepsTheDesign();
+};
+
+void TestScale::textFitsAtEveryFontSize_data() {
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("afterShowing");
+    QTest::newRow("1x") << 1.0 << false;
+    QTest::newRow("1.5x") << 1.5 << false;
+    QTest::newRow("2x") << 2.0 << false;
+    QTest::newRow("1.5x, chosen while the window shows") << 1.5 << true;
+    QTest::newRow("2x, chosen while the window shows") << 2.0 << true;
+}
+
+void TestScale::textFitsAtEveryFontSize() {
+    QFETCH(double, factor);
+    QFETCH(bool, afterShowing);
+    WindowFixture fixture;
+    std::optional<ApplicationFont> font;
+    if (!afterShowing) font.emplace(factor);
+    TQMW260f1& f = fixture.create(true);
+    if (afterShowing) font.emplace(factor);
+    QApplication::processEvents();  // the text box lays out its lines
+
+    const double layout = f.Scale().Layout;
+    QVERIFY2(layout >= factor * 0.95 && layout <= factor * 1.1, qPrintable(QString::number(layout)));
+    const QSize client = WidgetOf(f)->size();
+    QCOMPARE(client, QSize(std::lround(580 * layout), std::lround(436 * layout)));
+    QCOMPARE(QSize(f.Width(), f.Height()), QSize(580, 436));
+    QCOMPARE(WidgetOf(f)->minimumSize(), QSize(std::lround(120 * layout), std::lround(layout)));
+
+    for (const char* name : {"buQuit", "buOnlineLink", "buSomeShapes", "Button1", "Button2",
+                             "Button3", "Button4", "Button5", "Button6", "Button7", "Button8"}) {
+        const auto* button = static_cast<const QPushButton*>(WidgetOf(buttonNamed(f, name)));
+        const QFontMetrics metrics = button->fontMetrics();
+        const QRect contents = contentsOf(*button);
+        const QByteArray seen = button->text().toUtf8() + ": " +
+                                QByteArray::number(metrics.horizontalAdvance(button->text())) +
+                                " x " + QByteArray::number(metrics.height()) + " in " +
+                                QByteArray::number(contents.width()) + " x " +
+                                QByteArray::number(contents.height());
+        QVERIFY2(metrics.horizontalAdvance(button->text()) <= contents.width(), seen.constData());
+        QVERIFY2(metrics.height() <= contents.height(), seen.constData());
+    }
+
+    const auto* memo = static_cast<const QPlainTextEdit*>(WidgetOf(f.Memo1));
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);  // every line shows at once
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+}
+
+// Today's layout exactly, in logical pixels, whatever the display's scale.
+void TestScale::defaultFontKeepsTheDesign() {
+    WindowFixture fixture;
+    TQMW260f1& f = fixture.create(true);
+    QCOMPARE(f.Scale(), (TScale{1, 1}));
+    QCOMPARE(WidgetOf(f)->size(), QSize(580, 436));
+    QCOMPARE(WidgetOf(f.Button8)->geometry(), QRect(432, 176, 128, 25));
+    QCOMPARE(WidgetOf(f.Memo1)->geometry(), QRect(8, 256, 311, 167));
+    QCOMPARE(WidgetOf(f.Image1)->geometry(), QRect(8, 40, 300, 200));
+    QCOMPARE(WidgetOf(f)->minimumSize(), QSize(120, 1));
+}
+
+QTEST_MAIN(TestScale)
+#include "test_scale.moc"
