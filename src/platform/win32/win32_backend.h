@@ -30,8 +30,6 @@ struct BackendData {
     std::deque<std::function<void()>> tasks;
     // Controls get identifiers of their own, for the dialog manager (see win32_controls.cpp).
     WORD nextControlId = 0;
-    // The system's message font, for every control.
-    HFONT font = nullptr;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
     int runningLoops = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/win32/win32_backend.h"
 
+#include <cwchar>
+
 namespace platform::win32 {
 namespace {
 
@@ -46,21 +48,6 @@ UINT MonitorDpi(HWND hwnd) {
     return SystemDpi();
 }
 
-bool MessageFontForDpi(UINT dpi, LOGFONTW& font) {
-    static const auto forDpi =
-        FromUser32<SystemParametersInfoForDpiCall>("SystemParametersInfoForDpi");
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
-        font = metrics.lfMessageFont;
-        return true;
-    }
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return false;
-    font = metrics.lfMessageFont;
-    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
-    return true;
-}
-
 // The height of the font's em square in pixels: what a negative LOGFONT height gives, and what
 // a positive one (a cell height) leaves once the internal leading is taken off.
 int EmHeight(HFONT font) {
@@ -87,10 +74,33 @@ UINT DpiOfWindow(HWND hwnd) {
     return MonitorDpi(hwnd);
 }
 
+LOGFONTW MessageFontFor(UINT dpi) {
+    static const auto forDpi =
+        FromUser32<SystemParametersInfoForDpiCall>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi))
+        return metrics.lfMessageFont;
+    LOGFONTW font{};
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        font = metrics.lfMessageFont;
+        font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+    } else {
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
+    }
+    return font;
+}
+
 HFONT MakeMessageFont(UINT dpi) {
-    LOGFONTW logical{};
-    HFONT font = MessageFontForDpi(dpi, logical) ? CreateFontIndirectW(&logical) : nullptr;
+    const LOGFONTW logical = MessageFontFor(dpi);
+    HFONT font = CreateFontIndirectW(&logical);
     return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight &&
+           a.lfItalic == b.lfItalic && a.lfCharSet == b.lfCharSet && a.lfQuality == b.lfQuality &&
+           std::wcscmp(a.lfFaceName, b.lfFaceName) == 0;
 }
 
 double TextScaleOf(HFONT font, UINT dpi) {

@@ -20,7 +20,10 @@ UINT DpiOfWindow(HWND hwnd);
 
 // The user's message font (the one message boxes show) at its size for the DPI; the stock GUI
 // font where the system tells none.
+LOGFONTW MessageFontFor(UINT dpi);
 HFONT MakeMessageFont(UINT dpi);
+// Whether two fonts would show text alike.
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b);
 
 // The size of the font's text over that of the design's font at the same DPI: the message font
 // of Windows Vista and later at its default size, Segoe UI of 9 points (12 pixels at 96 DPI).
