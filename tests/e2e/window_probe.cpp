@@ -9,7 +9,8 @@
 // shown as "(none)", rectangles "left top right bottom" in screen coordinates:
 //   client  RECT
 //   control CLASS  TEXT  RECT  VISIBLE(0|1)
-//   accessible CLASS  ROLE  NAME  DESCRIPTION      (the window itself first, CLASS "window")
+//   accessible CLASS  ROLE  NAME  DESCRIPTION      (first the window itself, CLASS "window",
+//                                                   and its client area, CLASS "client")
 // Exits with 2 when there is no such window.
 #include <windows.h>
 
@@ -136,6 +137,7 @@ void PrintAccessible(HWND hwnd, LONG object, const std::wstring& label) {
 
 void PrintNames(HWND window) {
     PrintAccessible(window, OBJID_WINDOW, L"window");
+    PrintAccessible(window, OBJID_CLIENT, L"client");
     for (HWND child : ChildrenOf(window)) PrintAccessible(child, OBJID_CLIENT, ClassOf(child));
 }
 

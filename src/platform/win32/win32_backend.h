@@ -56,6 +56,10 @@ std::string Narrow(std::wstring_view utf16);
 std::string TextOf(HWND hwnd);
 void SetTextOf(HWND hwnd, const std::string& text);
 
+// A DLL of the system's folder (never one of the same name beside the program), loaded for the
+// program's life; null where there is none.
+HMODULE SystemLibrary(const wchar_t* name);
+
 // A function of a system DLL that older systems may lack; null where it is missing.
 template <typename Call>
 Call FunctionOf(HMODULE module, const char* name) {

@@ -34,9 +34,7 @@ UINT SystemDpi() {
 
 UINT MonitorDpi(HWND hwnd) {
     static const GetDpiForMonitorCall getDpiForMonitor = [] {
-        HMODULE shcore = LoadLibraryW(L"shcore.dll");
-        return shcore != nullptr ? FunctionOf<GetDpiForMonitorCall>(shcore, "GetDpiForMonitor")
-                                 : nullptr;
+        return FunctionOf<GetDpiForMonitorCall>(SystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
     }();
     UINT x = 0;
     UINT y = 0;

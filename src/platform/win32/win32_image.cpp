@@ -10,6 +10,8 @@
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_form.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 
 #include <vector>
@@ -91,6 +93,9 @@ public:
     uint64_t PaintedPixels() const override { return paintedPixels_; }
 
     void Paint();
+
+protected:
+    LONG accessibleRole() const override { return ROLE_SYSTEM_GRAPHIC; }
 
 private:
     Mapping mappingNow() const {
