@@ -12,6 +12,8 @@ LAUNCHER=()
 # so nobody minimizes or maximizes them) or places, minimizes and maximizes them itself (N), as
 # a test that minimizes a window wants. Set before e2e_begin; each test sets it anew.
 WINE_MANAGED=Y
+# The display's dots per inch (Windows' LogPixels: 96 at 100 %, 192 at 200 %), likewise.
+WINE_DPI=96
 
 # The launcher's last word is the wine command (before it may come a wrapper of it).
 under_wine() {
@@ -41,9 +43,28 @@ launcher_begin() {
   export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES='mscoree,mshtml='
   launcher_end
   wine_prefix_ready || fail "Wine could not set up its prefix $WINEPREFIX"
-  "${LAUNCHER[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$WINE_MANAGED" /f \
-    >"$SCRATCH/wine-reg.log" 2>&1 </dev/null ||
-    fail "could not set up Wine's window management: $(cat "$SCRATCH/wine-reg.log")"
+  # Both settings in one start of Wine's registry editor.
+  cat >"$SCRATCH/settings.reg" <<EOF
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="$WINE_MANAGED"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:$(printf '%08x' "$WINE_DPI")
+EOF
+  "${LAUNCHER[@]}" regedit /S "$SCRATCH/settings.reg" >"$SCRATCH/wine-reg.log" 2>&1 </dev/null ||
+    fail "could not set up Wine's window management and DPI: $(cat "$SCRATCH/wine-reg.log")"
+}
+
+# How many device pixels make one pixel of the design: the DPI over 96 under Wine, Qt's scale
+# factor (QT_SCALE_FACTOR, 1 when unset) for the Linux program.
+display_scale() {
+  if under_wine; then
+    awk -v dpi="$WINE_DPI" 'BEGIN { print dpi / 96 }'
+  else
+    printf '%s\n' "${QT_SCALE_FACTOR:-1}"
+  fi
 }
 
 launcher_end() {
@@ -55,14 +76,20 @@ launcher_end() {
 
 # Where the client area lies in the window's frame, "dx dy". Without a window manager the Linux
 # program has no frame at all; Wine keeps the frame's room that a window manager would draw in
-# (a 4-pixel border and a caption of 19 at the metrics of a new prefix) and shows the client
-# area inside it.
+# (at 96 dpi a 4-pixel border and a caption of 19 at the metrics of a new prefix, which grow
+# with the DPI) and shows the client area inside it.
 client_offset() {
-  if under_wine; then
-    printf '4 23\n'
-  else
+  if ! under_wine; then
     printf '0 0\n'
+    return
   fi
+  case "$WINE_DPI" in
+    96) printf '4 23\n' ;;
+    120) printf '4 28\n' ;;
+    144) printf '5 33\n' ;;
+    192) printf '5 42\n' ;;
+    *) fail "the frame of Wine's windows at $WINE_DPI dpi is not known here" ;;
+  esac
 }
 
 # What e2e_window_probe (a Windows program of the build) tells of the shown window with the
