@@ -1,6 +1,7 @@
-// The window on Qt's offscreen platform: one whole fast animation with its real pump and real
-// pauses, against its floor of 272 pauses of 10 ms; and the pixels the image control repaints
-// for one steady step, against the two squares' own 9 x 9 boxes.
+// The window on Qt's offscreen platform, at the display scale QT_SCALE_FACTOR gives: one whole
+// fast animation with its real pump and real pauses, against its floor of 272 pauses of 10 ms;
+// and the device pixels the image control repaints for one steady step, against the device
+// pixels of the two squares' own 9 x 9 boxes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -144,9 +145,10 @@ void BM_RepaintOfSteadyStep(benchmark::State& state) {
     }
     Application.ProcessMessages();
     const double steps = static_cast<double>(state.iterations());
+    const double scale = platform::qt::WidgetOf(form.Image1)->devicePixelRatioF();
     state.counters["painted_per_step"] =
         static_cast<double>(form.Image1.PaintedPixels() - paintedBefore) / steps;
-    state.counters["squares_per_step"] = static_cast<double>(reference) / steps;
+    state.counters["squares_per_step"] = static_cast<double>(reference) * scale * scale / steps;
 }
 BENCHMARK(BM_RepaintOfSteadyStep)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

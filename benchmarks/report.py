@@ -139,17 +139,17 @@ def canvas_rows(t):
     ]
 
 
-def window_rows(t):
+def window_rows(t, sizes=(("300/200", "300 × 200"), ("4096/4096", "4096 × 4096")), at=""):
     rows = []
-    for size, label in (("300/200", "300 × 200"), ("4096/4096", "4096 × 4096")):
+    for size, label in sizes:
         run, _ = find(t, f"BM_FastAnimation/{size}/")
         ratio = run / 1e6 / FAST_RUN_FLOOR_MS
-        rows.append(row(f"fast animation run at {label}", f"{run / 1e6:.0f} ms",
+        rows.append(row(f"{at}fast animation run at {label}", f"{run / 1e6:.0f} ms",
                         f"{FAST_RUN_FLOOR_MS:.0f} ms", f"{ratio:.3f} ×", "≤ 1.02 ×",
                         ratio <= 1.02))
     _, step = find(t, "BM_RepaintOfSteadyStep")
     painted, squares = step["painted_per_step"], step["squares_per_step"]
-    rows.append(row("pixels repainted per steady animation step", f"{painted:.1f} px",
+    rows.append(row(f"{at}device pixels repainted per steady animation step", f"{painted:.1f} px",
                     f"{squares:.1f} px", f"{painted / squares:.2f} ×", "≤ 2 ×",
                     painted / squares <= 2))
     return rows
@@ -212,6 +212,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--canvas", required=True, help="JSON output of bench_canvas")
     parser.add_argument("--window", required=True, help="JSON output of bench_window")
+    parser.add_argument("--window-200", required=True,
+                        help="JSON output of bench_window at a display scale of 2")
     parser.add_argument("--startup-probe", required=True)
     parser.add_argument("--bare-probe", required=True)
     parser.add_argument("--controls-probe", required=True)
@@ -223,6 +225,8 @@ def main():
     parser.add_argument("--windows-controls-probe")
     args = parser.parse_args()
     lines = canvas_rows(load_times(args.canvas)) + window_rows(load_times(args.window))
+    lines += window_rows(load_times(args.window_200), sizes=(("300/200", "300 × 200"),),
+                         at="at 200 %: ")
     lines += startup_rows(args.startup_probe, args.bare_probe, args.controls_probe, args.runs)
     if args.windows_launcher:
         lines += windows_rows(args)

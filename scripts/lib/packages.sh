@@ -22,6 +22,10 @@ bench           libbenchmark-dev                      # Google Benchmark
 test            googletest libgtest-dev               # unit tests
 test            xclip                                 # reads the clipboard in tests
 test            openbox                               # a small window manager, for frames and title bars
+test            wmctrl                                # maximizes a window under it
+test            qt6-gtk-platformtheme                 # a desktop font from GTK settings, as GNOME gives it
+test            python3-pyatspi at-spi2-core          # what a screen reader finds (AT-SPI)
+test            dbus-daemon dbus-bin                  # a session bus of the test's own, for it
 test            weston qt6-wayland                    # a headless Wayland compositor and the Qt plugin for it
 test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
 test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)

@@ -153,6 +153,18 @@ expect_geometry() {
   fail "window geometry (left top width height) is '$actual', expected '$expected'"
 }
 
+# Waits until the window's client area has left the place and size given ("left top width
+# height", as window_geometry prints them) after what was done to it (the second argument).
+expect_geometry_changed() {
+  local before="$1" after="" deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    after="$(window_geometry "$WINDOW" || true)"
+    [[ -n "$after" && "$after" != "$before" ]] && return 0
+    sleep 0.2
+  done
+  fail "the window still shows at '$after' after $2"
+}
+
 # Checks that the drawing area shows as a white rectangle of the given size at its place in
 # the window, and that the window around it is not white: the picture neither grew nor shrank.
 # Waits a little for the first paint.

@@ -21,17 +21,6 @@ system_menu() {
   timeout 10 xdotool key --delay 300 alt+space "$1" || fail "could not open the system menu"
 }
 
-# The window must have left its normal place and size, or there is nothing to test.
-expect_left_normal_geometry() {
-  local normal="$1" actual="" deadline=$((SECONDS + 5))
-  while ((SECONDS < deadline)); do
-    actual="$(window_geometry "$WINDOW" || true)"
-    [[ -n "$actual" && "$actual" != "$normal" ]] && return 0
-    sleep 0.2
-  done
-  fail "the window still shows at '$actual' after $2"
-}
-
 close_from() {
   local command="$1" what="$2" normal
   rm -f "$WORK_DIR/$SETTINGS_FILE"
@@ -40,7 +29,8 @@ close_from() {
   sleep 0.5  # the window placed
   normal="$(window_geometry "$WINDOW")"
   system_menu "$command"
-  expect_left_normal_geometry "$normal" "it was $what"
+  # It must have left its normal place and size, or there is nothing to test.
+  expect_geometry_changed "$normal" "it was $what"
   send_close_request "$WINDOW" || fail "could not send the close request"
   expect_clean_exit
   expect_settings "$WRITTEN"

@@ -108,8 +108,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        for (const QRect& r : event->region())
-            paintedPixels += static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height());
+        for (const QRect& r : event->region()) paintedPixels += devicePixelsOf(r);
         QPainter painter(this);
         QRegion uncovered = event->region();
         if (picture != nullptr && picture->Width() > 0 && picture->Height() > 0) {
@@ -124,6 +123,16 @@ protected:
             uncovered -= pixels.rect();
         }
         for (const QRect& r : uncovered) painter.fillRect(r, palette().window());
+    }
+
+private:
+    // The device pixels a rectangle of the widget's touches on the screen.
+    uint64_t devicePixelsOf(const QRect& r) const {
+        const qreal scale = devicePixelRatioF();
+        const auto span = [scale](int from, int length) {
+            return static_cast<uint64_t>(std::ceil((from + length) * scale) - std::floor(from * scale));
+        };
+        return span(r.x(), r.width()) * span(r.y(), r.height());
     }
 };
 
@@ -247,25 +256,23 @@ QAccessibleInterface* accessibleOf(const QString&, QObject* object) {
     return nullptr;
 }
 
-// The font the design was made for: the one Qt shows where no desktop sets one, its generic
-// "Sans Serif" at 9 points on a 96-dpi screen, that is 12 pixels, which is also the height of
-// Windows' message font at 100 %. Every layout test runs with it.
-QFont designFont() {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(12);
-    return font;
-}
+// The font the design was made for: the one Qt shows wherever no desktop theme sets one, its
+// generic "Sans Serif" at 9 points (12 pixels at 96 dpi, the size of Windows' message font at
+// 100 %). Every layout test runs with it, on X11, Wayland and the offscreen platform alike.
+QFont designFont() { return QFont(QStringLiteral("Sans Serif"), 9); }
 
 // How much larger than the design's font the text of the controls is, by height and by the
 // average width of a letter (as dialog units measure a font), whichever grew more: a wider
-// family at the same size needs the room as much as a taller one.
-double textScale() {
+// family at the same size needs the room as much as a taller one. Both are measured as the
+// window shows them, at its resolution, not at the one a font was first made for (which on
+// Wayland is a guess made before the screen is known).
+double textScale(const QWidget& window) {
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const QFontMetricsF design(designFont());
+    const QFontMetricsF design(designFont(), &window);
     double scale = 0;
     for (const QFont& font : {QApplication::font(), QApplication::font("QPushButton"),
                               QApplication::font("QPlainTextEdit")}) {
-        const QFontMetricsF shown(font);
+        const QFontMetricsF shown(font, &window);
         scale = std::max({scale, shown.height() / design.height(),
                           shown.horizontalAdvance(letters) / design.horizontalAdvance(letters)});
     }
@@ -310,7 +317,7 @@ public:
 
     // Qt scales every window by the device pixel ratio itself: a window unit is a design pixel.
     double ScreenScale() const override { return 1; }
-    double TextScale() const override { return textScale(); }
+    double TextScale() const override { return textScale(window_); }
 
     void Show() override {
         window_.show();
@@ -346,19 +353,10 @@ private:
 class Toolkit final : public backend::Toolkit {
 public:
     Toolkit() {
-        QAccessible::installFactory(accessibleOf);  // once: Qt keeps no factory twice
-        if (QCoreApplication::instance() != nullptr) return;  // a test made its own
-        // The program reads no command line; Qt only gets the program's name.
-        static int argc = 1;
-        static char name[] = "QMW260";
-        static char* argv[] = {name, nullptr};
-        ownApp_ = std::make_unique<QApplication>(argc, argv);
-        std::atexit(NoteExit);
-        // The main window decides when the program ends, not the last window closing.
-        QApplication::setQuitOnLastWindowClosed(false);
-        // Lets the desktop match the window with the program's desktop entry.
-        QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
-        sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
+        if (QCoreApplication::instance() == nullptr) makeApplication();  // else a test made its own
+        // Once the application exists: a factory installed before it went unused. Qt keeps no
+        // factory twice.
+        QAccessible::installFactory(accessibleOf);
     }
 
     std::unique_ptr<backend::WindowPeer> MakeWindow(backend::WindowEvents& events) override {
@@ -413,6 +411,20 @@ private:
         return flag;
     }
     static void NoteExit() { exiting() = true; }
+
+    void makeApplication() {
+        // The program reads no command line; Qt only gets the program's name.
+        static int argc = 1;
+        static char name[] = "QMW260";
+        static char* argv[] = {name, nullptr};
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        std::atexit(NoteExit);
+        // The main window decides when the program ends, not the last window closing.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Lets the desktop match the window with the program's desktop entry.
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
+        sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
+    }
 
     // As the close box of each: the shared layer decides what that means.
     static void closeEveryWindow() {
