@@ -3,7 +3,7 @@
 // The program declares awareness of each monitor's scale, so Windows stretches nothing: every
 // window lays itself out for its monitor's dots per inch, 96 at 100 %. The calls that tell a
 // window's own DPI came with Windows 10 1607 (GetDpiForWindow, SystemParametersInfoForDpi,
-// AdjustWindowRectExForDpi, GetSystemMetricsForDpi; Wine has them since 4.x): where they are
+// AdjustWindowRectExForDpi, GetSystemMetricsForDpi; Wine 8 has them all): where they are
 // missing, the monitor's DPI comes from shcore (Windows 8.1) or the system's DPI from the
 // screen (Windows 7), and the system's metrics are scaled from that DPI.
 #pragma once
