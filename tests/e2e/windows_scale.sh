@@ -77,20 +77,6 @@ expect_names() {
   done
 }
 
-draw_and_compare() {
-  local pressed=() step=0 expected button
-  expected_scaled_picture "$SCRATCH/expected-0.ppm"
-  expect_area "$SCRATCH/expected-0.ppm" "the start"
-  for button in "${PRESSES[@]}"; do
-    pressed+=("$button")
-    step=$((step + 1))
-    expected="$SCRATCH/expected-$step.ppm"
-    expected_scaled_picture "$expected" "${pressed[@]}"
-    press "$button"
-    expect_area "$expected" "the presses ${pressed[*]}"
-  done
-}
-
 # The window of the design's size at the display's scale, at the default place.
 expect_design_geometry() {
   expect_geometry "20 20 $(device_pixels 580) $(device_pixels 436)"
@@ -105,7 +91,7 @@ run_layout_probe
 start_program
 expect_design_geometry
 expect_names
-draw_and_compare
+presses_show_pictures expected_scaled_picture "${PRESSES[@]}"
 press quit
 expect_clean_exit
 expect_settings "$FIRST_RUN_SETTINGS"
