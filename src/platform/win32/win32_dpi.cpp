@@ -1,3 +1,5 @@
+// The DPI and the message font of a window's monitor, by the newest calls the system has: see
+// win32_dpi.h.
 #include "platform/win32/win32_dpi.h"
 
 #include "platform/win32/win32_backend.h"

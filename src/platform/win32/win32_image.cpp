@@ -13,7 +13,6 @@
 #include <oleacc.h>
 
 #include <algorithm>
-
 #include <vector>
 
 namespace platform::win32 {

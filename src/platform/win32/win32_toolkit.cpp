@@ -1,6 +1,6 @@
 // The application object of the Windows API backend: the set-up (common controls, window
-// classes, the icon, the sleep timer), the event loop and the pump, posted
-// tasks, and the doors to the boxes and the clipboard.
+// classes, the icon, the sleep timer), the event loop and the pump, posted tasks, and the doors
+// to the boxes and the clipboard.
 #include "platform/win32/win32_backend.h"
 
 #include <commctrl.h>
