@@ -27,23 +27,6 @@ readonly PRESSES=(button1 button2 shapes button4 button1 button3 shapes clear
 ONLINE_URL="${3:-}"
 BOX=""
 
-draw_and_compare() {
-  local pressed=() step=0 previous="$SCRATCH/expected-0.ppm" expected button
-  expected_picture "$previous"
-  expect_area "$previous" "the start"
-  for button in "${PRESSES[@]}"; do
-    pressed+=("$button")
-    step=$((step + 1))
-    expected="$SCRATCH/expected-$step.ppm"
-    expected_picture "$expected" "${pressed[@]}"
-    ! cmp -s "$previous" "$expected" ||
-      fail "press $step ($button) would change nothing that could be waited for"
-    press "$button"
-    expect_area "$expected" "the presses ${pressed[*]}"
-    previous="$expected"
-  done
-}
-
 # Reads the clipboard in one format as another program would; the bytes go to the file given.
 read_clipboard() {
   timeout 10 xclip -o -selection clipboard -t "$1" >"$2" 2>"$SCRATCH/xclip.log"
@@ -104,7 +87,7 @@ e2e_begin "${1:-}"
 [[ -n "$ONLINE_URL" ]] || fail "usage: $0 PATH-OF-QMW260 PATH-OF-e2e_expected_surface URL"
 surface_begin "${2:-}"
 start_program
-draw_and_compare
+presses_show_pictures expected_picture "${PRESSES[@]}"
 expect_no_message_box
 press link
 wait_for_message_box

@@ -220,9 +220,9 @@ expect_window_icon() {
 }
 
 # A length in the design's pixels as device pixels at the display scale the test set
-# (QT_SCALE_FACTOR, 1 when unset), rounded down, or up when the second argument is "up".
+# (display_scale), rounded down, or up when the second argument is "up".
 device_pixels() {
-  awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" -v up="${2:-}" 'BEGIN {
+  awk -v n="$1" -v s="$(display_scale)" -v up="${2:-}" 'BEGIN {
     d = n * s; r = int(d); if (up == "up" && r < d) r++; print r }'
 }
 

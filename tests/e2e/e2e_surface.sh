@@ -54,6 +54,28 @@ wait_for_area() {
 # Waits until the drawing area shows the expected picture.
 expect_area() { wait_for_area same "$@"; }
 
+# Presses the buttons one by one, from a fresh start: after each the drawing area must show the
+# picture of the presses so far, which the command given first makes (expected_picture, or one
+# that scales it: COMMAND FILE PRESSES...). Each press must change the picture, so that its
+# effect can be waited for.
+presses_show_pictures() {
+  local make="$1" pressed=() step=0 previous="$SCRATCH/expected-0.ppm" expected button
+  shift
+  "$make" "$previous"
+  expect_area "$previous" "the start"
+  for button in "$@"; do
+    pressed+=("$button")
+    step=$((step + 1))
+    expected="$SCRATCH/expected-$step.ppm"
+    "$make" "$expected" "${pressed[@]}"
+    ! cmp -s "$previous" "$expected" ||
+      fail "press $step ($button) would change nothing that could be waited for"
+    press "$button"
+    expect_area "$expected" "the presses ${pressed[*]}"
+    previous="$expected"
+  done
+}
+
 keep_pictures() {
   local stem="$RESULT_DIR/$TEST_NAME"
   timeout 10 convert "$1" "$stem-expected.png" || true
