@@ -1,22 +1,20 @@
 # The packages a user downloads, made by CPack (scripts/package makes them all): on Linux the
 # Debian package qmw260, on Windows a portable zip of the program. Both carry the one version,
 # project(... VERSION), in their names and contents. Rebuilt from the same commit with
-# SOURCE_DATE_EPOCH set, they come out byte for byte the same: CPack takes its file times from
-# it, and the files' owners are fixed.
+# SOURCE_DATE_EPOCH set, they come out byte for byte the same: CPack takes every file time from
+# it (and scripts/package runs CPack under fakeroot, so that every file is root's).
 if(NOT TARGET QMW260)
   return()
 endif()
 
 set(QMW260_MAINTAINER "${QMW260_PUBLISHER} <qmw260@example.com>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR ${QMW260_PUBLISHER})
 set(CPACK_PACKAGE_CONTACT ${QMW260_MAINTAINER})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${QMW260_ONLINE_URL})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_ARCHIVE_THREADS 1)  # one compressor thread: the same bytes on every machine
 
-# Prints TEXT as lines of at most WIDTH characters, broken between words.
+# Sets OUT_VAR to TEXT in lines of at most WIDTH characters, broken between words.
 function(qmw260_wrap_text out_var text width)
   string(REGEX REPLACE "[ \t\r\n]+" ";" words "${text}")
   set(lines "")

@@ -50,4 +50,3 @@ configure_without_test_tools() {
     return 1
   fi
 }
-
