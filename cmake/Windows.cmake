@@ -32,10 +32,13 @@ foreach(program QMW260 win32_startup_probe)
     list(APPEND resource_dirs ${dir})
   endif()
 endforeach()
+set(resource_files ${QMW260_RESOURCE_BUILD_DIR}/QMW260.manifest
+                   ${QMW260_RESOURCE_BUILD_DIR}/qmw260_version.h
+                   ${PROJECT_SOURCE_DIR}/packaging/icons/com.example.QMW260.ico)
 set_source_files_properties(${QMW260_WINDOWS_DIR}/QMW260.rc DIRECTORY ${resource_dirs}
   PROPERTIES
   INCLUDE_DIRECTORIES "${QMW260_RESOURCE_BUILD_DIR};${PROJECT_SOURCE_DIR}/packaging/icons"
-  OBJECT_DEPENDS "${QMW260_RESOURCE_BUILD_DIR}/QMW260.manifest;${QMW260_RESOURCE_BUILD_DIR}/qmw260_version.h;${PROJECT_SOURCE_DIR}/packaging/icons/com.example.QMW260.ico")
+  OBJECT_DEPENDS "${resource_files}")
 
 if(TARGET QMW260)
   target_sources(QMW260 PRIVATE ${QMW260_WINDOWS_DIR}/QMW260.rc)

@@ -10,6 +10,8 @@
 
 # shellcheck source=x11.sh
 source "$QMW260_ROOT/scripts/lib/x11.sh"
+# shellcheck source=window_design.sh
+source "$QMW260_ROOT/scripts/lib/window_design.sh"
 # shellcheck source=stage_package_windows.sh
 source "$QMW260_ROOT/scripts/lib/stage_package_windows.sh"
 
@@ -88,7 +90,7 @@ check_installed_program_starts() {
   (cd "$work/run" && PATH="$prefix/bin:$PATH" DISPLAY="$XVFB_DISPLAY" QT_QPA_PLATFORM=xcb \
     WAYLAND_DISPLAY='' exec "${command[@]}" </dev/null >"$work/program.log" 2>&1) &
   pid=$!
-  if ! window="$(DISPLAY="$XVFB_DISPLAY" wait_for_window "$pid" '^QMW260- Demo of Lazarus Graphics' 60)"; then
+  if ! window="$(DISPLAY="$XVFB_DISPLAY" wait_for_window "$pid" "$CAPTION_PATTERN" 60)"; then
     warn "the installed program (${command[*]}) showed no window; its output:"
     cat "$work/program.log" >&2 || true
     status=1

@@ -1,19 +1,18 @@
 # shellcheck shell=bash source-path=SCRIPTDIR
 # The Windows part of the package stage (stage_package.sh). The portable zips: their files, the
 # text files' Windows line ends, the program's architecture, version resource, manifest and
-# imported DLLs. The installer, run silently under Wine in a prefix made for it: the files it
-# installs (the 64-bit program, as Wine is 64-bit Windows), its shortcut's target and working
+# imported DLLs. The installer, run silently under Wine in new prefixes made for it. In a
+# 64-bit one: the files it installs (the 64-bit program), its shortcut's target and working
 # directory read back from the .lnk, its uninstall entry, the program started from the shortcut
 # writing its settings file into that working directory at Quit, and the silent uninstall
 # leaving the prefix as it was but for that file; then once more, with the settings removed.
+# In a 32-bit one, the same but for the program's run, with the 32-bit program installed.
 # The installer is a 32-bit program: without 32-bit Wine its run is left out, as the Windows
 # stage leaves out the 32-bit tests.
-# Sourced, not run; needs common.sh, packages.sh and x11.sh.
+# Sourced, not run; needs common.sh, packages.sh, x11.sh and window_design.sh.
 
 # shellcheck source=stage_windows.sh
 source "$QMW260_ROOT/scripts/lib/stage_windows.sh"
-# shellcheck source=window_design.sh
-source "$QMW260_ROOT/scripts/lib/window_design.sh"
 
 readonly UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QMW260'
 
@@ -21,10 +20,12 @@ readonly UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall
 check_exe_resources() {
   local exe="$1" arch="$2" version="$3" resources expected status=0
   resources="$("$arch-w64-mingw32-windres" --input "$exe" --output-format rc)" || return 1
-  for expected in "\"ProductName\", \"QMW260\"" "\"FileVersion\", \"$version\"" \
-    "\"ProductVersion\", \"$version\"" "\"CompanyName\", \"The QMW260 developers\"" \
-    "\"FileDescription\", \"QMW260\"" "\"LegalCopyright\", \"Copyright (c) " "MIT License.\"" \
-    'supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""' 'requestedExecutionLevel level=""asInvoker""'; do
+  # windres writes a quote inside a string twice.
+  for expected in '"ProductName", "QMW260"' "\"FileVersion\", \"$version\"" \
+    "\"ProductVersion\", \"$version\"" '"CompanyName", "The QMW260 developers"' \
+    '"FileDescription", "QMW260"' '"LegalCopyright", "Copyright (c) ' 'MIT License."' \
+    'supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""' \
+    'requestedExecutionLevel level=""asInvoker""'; do
     if [[ "$resources" != *"$expected"* ]]; then
       warn "$exe: its resources lack $expected"
       status=1
@@ -142,7 +143,7 @@ installer_wine_wait() {
 # Installs silently, checks what was installed, and uninstalls silently with the given options.
 install_and_uninstall() {
   local setup="$1" version="$2" program="$3" work="$4" options="$5" status=0
-  local local_app_data programs shortcut fields target working_dir
+  local local_app_data programs start_menu shortcut fields target working_dir
   windows_wine "$setup" /S || { warn "the silent install failed"; return 1; }
   installer_wine_wait
   local_app_data="$(windows_variable LOCALAPPDATA)"
@@ -152,7 +153,8 @@ install_and_uninstall() {
   done
   cmp -s "$program" "$programs/QMW260.exe" ||
     { warn "the installed program is not the one for $WINEARCH Windows"; status=1; }
-  shortcut="$(unix_path "$(windows_variable APPDATA)\Microsoft\Windows\Start Menu\Programs\QMW260.lnk")"
+  start_menu="$(windows_variable APPDATA)\Microsoft\Windows\Start Menu\Programs"
+  shortcut="$(unix_path "$start_menu\QMW260.lnk")"
   fields="$(python3 "$QMW260_ROOT/scripts/lib/read_lnk.py" "$shortcut")" ||
     { warn "the installer made no Start-menu shortcut"; return 1; }
   target="$(sed -n 's/^target=//p' <<<"$fields")"
