@@ -114,7 +114,7 @@ Section /o "un.My settings (${SETTINGS_FILE})" UnSecSettings
   Delete "${SETTINGS_DIR}\${SETTINGS_FILE}"
 SectionEnd
 
-; The settings folder goes once it is empty: at once unless the settings file is kept.
+; The settings folder goes with the settings file, and stays while the file is kept.
 Section "-un.Settings folder"
   RMDir "${SETTINGS_DIR}"
 SectionEnd

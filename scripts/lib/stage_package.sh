@@ -187,6 +187,10 @@ check_deb_in_throwaway_root() {
     warn "the purge left the throwaway root changed (> what is left)"
     status=1
   fi
+  if dpkg-query --admindir="$root/var/lib/dpkg" -W qmw260 >/dev/null 2>&1; then
+    warn "dpkg still knows qmw260 in the throwaway root after the purge"
+    status=1
+  fi
   if ! (cd "$(dirname "$deb")" && apt-get -s install "./${deb##*/}" >"$work/apt.log" 2>&1); then
     cat "$work/apt.log" >&2
     warn "the package's Depends cannot be met on this machine"
