@@ -7,6 +7,7 @@
 #   headless  starting it without a display: a private X server, finding, photographing and
 #             closing its window (scripts/run when there is no display, scripts/screenshot)
 #   bench     the benchmarks, the Windows build's under Wine (scripts/bench, with run, headless)
+#   package   the release packages (scripts/package, with run)
 #   test      the rest of what the whole test suite calls (scripts/test installs every group)
 # Each line names the groups that need its packages (comma-separated), then the packages.
 # A here-document, so that a comment may hold any character.
@@ -29,13 +30,17 @@ test            dbus-daemon dbus-bin                  # a session bus of the tes
 test            weston qt6-wayland                    # a headless Wayland compositor and the Qt plugin for it
 test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
 test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)
-bench,test      g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the program for Windows, runs it in Wine
+bench,package,test  g++-mingw-w64-x86-64 g++-mingw-w64-i686  # builds the program for Windows
+bench,test      wine                                  # runs the Windows program
+package         dpkg-dev file                         # the Debian package's Depends (dpkg-shlibdeps)
+package         fakeroot nsis                         # zips with files owned by root; the Windows installer
+test            lintian unzip                         # checks the Debian package and the zips
 bench,test      fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
 LIST
 )"
 readonly QMW260_PACKAGE_LIST
-readonly QMW260_PACKAGE_GROUPS=(run headless bench test)
+readonly QMW260_PACKAGE_GROUPS=(run headless bench package test)
 
 # 32-bit Wine, for the tests of the 32-bit Windows build. It needs dpkg's i386 architecture,
 # a change to the machine that scripts/test makes only when asked to: in CI (CI=true) or with
