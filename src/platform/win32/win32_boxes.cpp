@@ -38,13 +38,16 @@ bool IsMessageBoxWithCancel(HWND hwnd) {
            GetDlgItem(hwnd, IDOK) != nullptr && GetDlgItem(hwnd, IDCANCEL) != nullptr;
 }
 
+// Set only while the error box is being shown, until it has been adapted.
+HHOOK g_errorBoxHook = nullptr;
+
 void StopWatchingForErrorBox() {
-    if (Data().errorBoxHook != nullptr) UnhookWindowsHookEx(Data().errorBoxHook);
-    Data().errorBoxHook = nullptr;
+    if (g_errorBoxHook != nullptr) UnhookWindowsHookEx(g_errorBoxHook);
+    g_errorBoxHook = nullptr;
 }
 
 LRESULT CALLBACK ErrorBoxWatch(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    const HHOOK hook = Data().errorBoxHook;
+    const HHOOK hook = g_errorBoxHook;
     const auto box = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_ACTIVATE && IsMessageBoxWithCancel(box)) {
         SetWindowLongPtrW(GetDlgItem(box, IDCANCEL), GWLP_ID, kRenamedCancelId);
@@ -55,7 +58,7 @@ LRESULT CALLBACK ErrorBoxWatch(int code, WPARAM wParam, LPARAM lParam) noexcept 
 }
 
 int ShowErrorBox(const std::wstring& caption, const std::wstring& text, UINT modality, HWND owner) {
-    Data().errorBoxHook = SetWindowsHookExW(WH_CBT, ErrorBoxWatch, nullptr, GetCurrentThreadId());
+    g_errorBoxHook = SetWindowsHookExW(WH_CBT, ErrorBoxWatch, nullptr, GetCurrentThreadId());
     const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(),
                                    MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON1 | modality);
     StopWatchingForErrorBox();
