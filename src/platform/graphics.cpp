@@ -16,10 +16,17 @@ using raster::ApplyToRun;
 using raster::CopyOp;
 using raster::DrawLine;
 using raster::ModeOp;
-using raster::PenOp;
 using raster::RasterOp;
 
 namespace {
+
+RasterOp PenOp(const TPen& pen) { return ModeOp(pen.Mode, pen.Color); }
+
+// The bitmap's pixels as the line walker sees them.
+raster::Surface SurfaceOf(TBitmap& bitmap) {
+    const bool hasPixels = bitmap.Width() > 0 && bitmap.Height() > 0;
+    return {hasPixels ? bitmap.ScanLine(0) : nullptr, bitmap.Width(), bitmap.Height()};
+}
 
 constexpr TPixel kBlack = 0xFF000000u;
 
@@ -138,7 +145,7 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
     const TPoint from = penPos_;
     penPos_ = {x, y};
     if (from == penPos_) return;  // a line of length zero colours nothing
-    noteChanged(DrawLine(bitmap_, from, penPos_, PenOp(Pen)));
+    noteChanged(DrawLine(SurfaceOf(bitmap_), from, penPos_, PenOp(Pen)));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
