@@ -9,8 +9,6 @@ set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-BOX=""
-
 # A fresh working directory for the next start of the program.
 fresh_directory() {
   rm -rf "$WORK_DIR"
@@ -20,19 +18,11 @@ fresh_directory() {
 # Starts the program and waits for an error box to appear, whatever else shows.
 start_expecting_box() {
   launch_program
-  wait_for_box
+  wait_for_error_box
 }
 
-wait_for_box() {
-  BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$WINDOW_SECONDS")" ||
-    fail "no error box titled \"QMW260\" appeared within $WINDOW_SECONDS s$(ended_note)"
-}
-
-# Types the given keys into the box.
-answer_box() {
-  timeout 10 xdotool windowfocus --sync "$BOX" || fail "could not focus the error box"
-  timeout 10 xdotool key --clearmodifiers "$@" || fail "could not type $* into the error box"
-}
+# At the start it comes in the window's stead, so it is given the window's time.
+wait_for_error_box() { wait_for_box "error box" "$WINDOW_SECONDS"; }
 
 # The working directory holds exactly the given names.
 expect_directory_holds() {
@@ -54,7 +44,7 @@ e2e_begin "$@"
 fresh_directory
 mkdir "$WORK_DIR/$SETTINGS_FILE"
 start_expecting_box
-answer_box Tab space
+type_into "$BOX" Tab space
 expect_exit failed
 expect_settings_directory_untouched
 
@@ -66,7 +56,7 @@ hand_edited='[DrawingArea]\n; too large to draw\nWidth=9000\n\n[WindowPosnAndSiz
 write_settings "$hand_edited"
 cp "$WORK_DIR/$SETTINGS_FILE" "$SCRATCH/before"
 start_expecting_box
-answer_box Tab space
+type_into "$BOX" Tab space
 expect_exit failed
 cmp -s "$SCRATCH/before" "$WORK_DIR/$SETTINGS_FILE" || fail "Cancel changed $SETTINGS_FILE"
 expect_directory_holds "$SETTINGS_FILE"
@@ -77,12 +67,12 @@ expect_directory_holds "$SETTINGS_FILE"
 fresh_directory
 write_settings "$hand_edited"
 start_expecting_box
-answer_box Escape
+type_into "$BOX" Escape
 wait_for_main_window
 expect_geometry "100 50 600 450"
 press button1
-wait_for_box
-answer_box Return
+wait_for_error_box
+type_into "$BOX" Return
 press quit
 expect_clean_exit
 # shellcheck disable=SC2016
@@ -95,12 +85,12 @@ expect_directory_holds "$SETTINGS_FILE"
 fresh_directory
 mkdir "$WORK_DIR/$SETTINGS_FILE"
 start_expecting_box
-answer_box Return
+type_into "$BOX" Return
 wait_for_main_window
 expect_geometry "512 111 574 436"
 press quit
-wait_for_box
-answer_box Tab space
+wait_for_error_box
+type_into "$BOX" Tab space
 expect_exit failed
 expect_settings_directory_untouched
 
@@ -115,7 +105,7 @@ send_close_request "$BOX" || fail "could not send the close request to the error
 wait_for_main_window
 expect_geometry "512 111 574 436"
 send_close_request "$WINDOW" || fail "could not send the close request to the window"
-wait_for_box
-answer_box Tab space
+wait_for_error_box
+type_into "$BOX" Tab space
 expect_exit failed
 expect_settings_directory_untouched
