@@ -9,9 +9,9 @@
 // Standard library only: this file is part of the core that builds and is tested without Qt.
 #pragma once
 
+#include "platform/changedarea.h"
 #include "platform/graphtypes.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,15 +71,14 @@ public:
     TPoint PenPos() const { return penPos_; }
 
     // How many rectangles TakeChangedRects gives at most.
-    static constexpr int kMaxChangedRects = 8;
+    static constexpr int kMaxChangedRects = ChangedArea::kMaxRects;
 
     // Rectangles that together cover every pixel touched since the previous take, and a fresh
     // start for the next: none if nothing was touched, otherwise at most kMaxChangedRects,
     // disjoint and not even touching, each within the bitmap. Each drawing operation adds the
-    // box of what it touched; boxes that overlap or touch are merged into their bounding box,
-    // and beyond the limit the two whose merging adds the least area are merged. So a square
-    // drawn here and one erased far away give two small rectangles instead of one large one.
-    // A pixel counts as touched even where an exclusive-or with colour 0 leaves it as it was.
+    // box of what it touched to the changed area (changedarea.h), so a square drawn here and
+    // one erased far away give two small rectangles instead of one large one. A pixel counts
+    // as touched even where an exclusive-or with colour 0 leaves it as it was.
     std::vector<TRect> TakeChangedRects();
 
     // The bounding rectangle of what TakeChangedRects would give (empty if nothing), with the
@@ -91,15 +90,10 @@ private:
     explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
 
     void noteChanged(const TRect& rect);
-    void addChanged(TRect rect);
-    void mergeClosestChanged();
-    void removeChanged(int index);
 
     TBitmap& bitmap_;
     TPoint penPos_;
-    // One more than the limit, for the moment before a merge brings the count back.
-    std::array<TRect, kMaxChangedRects + 1> changed_{};
-    int changedCount_ = 0;
+    ChangedArea changed_;
 };
 
 // Owns the pixels; its canvas draws on them. Neither copied nor moved, since the canvas refers
