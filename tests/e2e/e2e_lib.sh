@@ -244,11 +244,15 @@ else:
 '
 
 # Checks that the window carries the program's icon for window managers and task bars
-# (_NET_WM_ICON), each image at one of the packaged sizes.
+# (_NET_WM_ICON), each image at one of the packaged sizes. The icon may come a moment after
+# the window's first frame, so this waits a little for it.
 expect_window_icon() {
-  local sizes
-  sizes="$(timeout 10 xprop -id "$WINDOW" _NET_WM_ICON |
-    grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9 x\n' || true)"
+  local sizes="" deadline=$((SECONDS + 5))
+  while [[ -z "$sizes" ]] && ((SECONDS < deadline)); do
+    sizes="$(timeout 10 xprop -id "$WINDOW" _NET_WM_ICON |
+      grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9 x\n' || true)"
+    [[ -n "$sizes" ]] || sleep 0.2
+  done
   [[ -n "$sizes" ]] || fail "the window has no icon (_NET_WM_ICON)"
   local size
   while read -r size; do

@@ -9,15 +9,18 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegion>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -172,6 +175,24 @@ public:
     }
 };
 
+// The program's icon at every size built into it, for window managers and task bars to pick
+// from. Each file is read as the PNG it is: left to find out, Qt would load every image format
+// plugin it has, and libjpeg with them, to ask each whether it knows the file.
+const QIcon& programIcon() {
+    static const QIcon icon = [] {
+        QIcon sizes;
+        QDirIterator files(QStringLiteral(":/qmw260/icon"), {QStringLiteral("*.png")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QImageReader reader(files.next(), "png");
+            reader.setAutoDetectImageFormat(false);
+            sizes.addPixmap(QPixmap::fromImage(reader.read()));
+        }
+        return sizes;
+    }();
+    return icon;
+}
+
 // The top-level widget; it hands activation and close requests to the shared layer.
 class WindowWidget final : public QWidget {
 public:
@@ -180,6 +201,12 @@ public:
 protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::WindowActivate) events_.Activated();
+        if (event->type() == QEvent::Paint && !iconScheduled_) {
+            // The icon is no part of the window's first frame, which need not wait the
+            // millisecond or more that reading its images takes: it comes once that frame is out.
+            iconScheduled_ = true;
+            QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
+        }
         return QWidget::event(event);
     }
 
@@ -192,26 +219,12 @@ protected:
 
 private:
     backend::WindowEvents& events_;
+    bool iconScheduled_ = false;
 };
-
-// The program's icon at every size built into it, for window managers and task bars to pick
-// from.
-const QIcon& programIcon() {
-    static const QIcon icon = [] {
-        QIcon sizes;
-        QDirIterator files(QStringLiteral(":/qmw260/icon"), {QStringLiteral("*.png")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) sizes.addFile(files.next());
-        return sizes;
-    }();
-    return icon;
-}
 
 class Window final : public backend::WindowPeer, public HasWidget {
 public:
-    explicit Window(backend::WindowEvents& events) : window_(events) {
-        window_.setWindowIcon(programIcon());
-    }
+    explicit Window(backend::WindowEvents& events) : window_(events) {}
 
     QWidget* widget() const override { return const_cast<WindowWidget*>(&window_); }
 
