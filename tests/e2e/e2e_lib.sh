@@ -166,9 +166,9 @@ focus_window() {
 }
 
 # Types keys (xdotool's names: Tab, shift+Tab, space, Return, ...) into the window that has the
-# keyboard, KEY_DELAY_MS apart (50 unless set).
+# keyboard, KEY_DELAY_MS apart (xdotool's own 12 unless set).
 type_keys() {
-  timeout 10 xdotool key --clearmodifiers --delay "${KEY_DELAY_MS:-50}" "$@" ||
+  timeout 10 xdotool key --clearmodifiers --delay "${KEY_DELAY_MS:-12}" "$@" ||
     fail "could not type $*"
 }
 

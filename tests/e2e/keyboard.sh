@@ -13,6 +13,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 # shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
+# Keys are typed 50 ms apart, each one's focus change settled before the next arrives.
+KEY_DELAY_MS=50
+
 # Steps: the keys to type, and every button pressed so far, which the drawing area must show.
 # The tab order is Quit, Prep Paste URL, Do Some Shapes, Button1 to Button6-slow, Clear Drawing
 # Area, the text box.
