@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -22,21 +21,15 @@ enum : UINT {
     kActivated,             // to a form: its activation has settled, tell the shared layer
 };
 
-// Everything the backend keeps beyond its windows, from Application.Initialize to the end.
+// What the files of the backend share beyond its windows, made by the toolkit and kept from
+// Application.Initialize to the end. State that one file alone uses stays in that file.
 struct BackendData {
     HINSTANCE instance = nullptr;
     // A message-only window: the target of posted tasks and the owner of the clipboard.
     HWND taskWindow = nullptr;
     std::deque<std::function<void()>> tasks;
-    // Controls get identifiers of their own, for the dialog manager (see win32_controls.cpp).
-    WORD nextControlId = 0;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
-    int runningLoops = 0;
-    bool quitRequested = false;
-    // The timer every pause waits on; see win32_sleep.cpp.
-    HANDLE sleepTimer = nullptr;
-    bool raisedTimerResolution = false;
 
     // Runs the task once from the event loop, when it next turns (or from a pump or a modal
     // box's loop, whichever comes first).

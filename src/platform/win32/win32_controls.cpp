@@ -15,9 +15,11 @@ constexpr wchar_t kButtonPeerProperty[] = L"QMW260.ButtonPeer";
 // and Enter outside any button (WM_COMMAND with IDCANCEL or IDOK) press nothing.
 constexpr WORD kFirstControlId = 100;
 
+// Each control gets an identifier of its own, for the dialog manager; after the last of the
+// 16 bits they start again at the first.
 WORD NextControlId() {
     static_assert(kFirstControlId > IDCONTINUE);
-    WORD& next = Data().nextControlId;
+    static WORD next = kFirstControlId;
     if (next < kFirstControlId) next = kFirstControlId;
     return next++;
 }

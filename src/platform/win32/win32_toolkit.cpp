@@ -75,20 +75,20 @@ public:
     }
 
     void RunEventLoop() override {
-        ++data_.runningLoops;
+        ++runningLoops_;
         MSG msg{};
-        while (!data_.quitRequested) {
+        while (!quitRequested_) {
             const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
             if (got == 0 || got == -1) break;  // WM_QUIT, or no message queue left
             Dispatch(msg);
         }
-        --data_.runningLoops;
-        data_.quitRequested = false;
+        --runningLoops_;
+        quitRequested_ = false;
     }
 
     void QuitEventLoop() override {
-        if (data_.runningLoops == 0) return;
-        data_.quitRequested = true;
+        if (runningLoops_ == 0) return;
+        quitRequested_ = true;
         PostMessageW(data_.taskWindow, WM_NULL, 0, 0);  // wakes GetMessage to see it
     }
 
@@ -116,6 +116,8 @@ public:
 
 private:
     BackendData data_;
+    int runningLoops_ = 0;
+    bool quitRequested_ = false;
 };
 
 }  // namespace
