@@ -12,16 +12,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/forms.h"
 #include "qmw260u1.h"
 #include "platform/qt/qt_widgets.h"
+#include "steady_steps.h"
 
 namespace {
 
@@ -90,65 +88,26 @@ BENCHMARK(BM_FastAnimation)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A square's 9 x 9 box, clipped to the surface.
-struct Box {
-    int left, top, right, bottom;
-    int64_t Area() const {
-        return right > left && bottom > top ? int64_t{right - left} * (bottom - top) : 0;
-    }
-};
-
-Box SquareBox(int x, int y, int width, int height) {
-    return {std::max(x - 4, 0), std::max(y - 4, 0), std::min(x + 5, width),
-            std::min(y + 5, height)};
-}
-
-int64_t UnionArea(const Box& a, const Box& b) {
-    const Box both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                   std::min(a.bottom, b.bottom)};
-    return a.Area() + b.Area() - both.Area();
-}
-
-// Steady steps as the animation makes them: sixteen squares show; each step draws one new
-// square at a random place, erases the oldest, and pumps. The pixels of the paint events'
-// regions are counted against the area the two squares cover.
+// Steady steps as the animation makes them (steady_steps.h), each followed by the pump. The
+// pixels of the paint events' regions are counted against the area the two squares cover.
 void BM_RepaintOfSteadyStep(benchmark::State& state) {
-    constexpr int kWidth = 300, kHeight = 200, kShowing = 16;
-    const ShownWindow window(kWidth, kHeight);
+    const ShownWindow window(300, 200);
     TQMW260f1& form = window.form();
-    std::mt19937 random(260);
-    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
-    struct Square {
-        int x, y;
-        platform::TGraphicsColor color;
-    };
-    std::vector<Square> ring;
-    const auto drawNew = [&] {
-        const auto color = static_cast<platform::TGraphicsColor>(random() & 0xFFFFFF);
-        ring.push_back({x(random), y(random), color});
-        form.ShapeDrawErase(0, 4, ring.back().x, ring.back().y, ring.back().color);
-    };
-    for (int i = 0; i < kShowing; ++i) drawNew();
+    steady_steps::Stepper steps(form);
     Application.ProcessMessages();
     Application.ProcessMessages();
 
     const uint64_t paintedBefore = form.Image1.PaintedPixels();
-    int64_t reference = 0;
     for (auto _ : state) {
-        drawNew();
-        const Square oldest = ring.front();
-        ring.erase(ring.begin());
-        form.ShapeDrawErase(0, 4, oldest.x, oldest.y, oldest.color);
-        reference += UnionArea(SquareBox(ring.back().x, ring.back().y, kWidth, kHeight),
-                               SquareBox(oldest.x, oldest.y, kWidth, kHeight));
+        steps.Step();
         Application.ProcessMessages();
     }
     Application.ProcessMessages();
-    const double steps = static_cast<double>(state.iterations());
+    const double count = static_cast<double>(state.iterations());
     const double scale = platform::qt::WidgetOf(form.Image1)->devicePixelRatioF();
     state.counters["painted_per_step"] =
-        static_cast<double>(form.Image1.PaintedPixels() - paintedBefore) / steps;
-    state.counters["squares_per_step"] = static_cast<double>(reference) * scale * scale / steps;
+        static_cast<double>(form.Image1.PaintedPixels() - paintedBefore) / count;
+    state.counters["squares_per_step"] = static_cast<double>(steps.BoxArea()) * scale * scale / count;
 }
 BENCHMARK(BM_RepaintOfSteadyStep)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -181,29 +181,55 @@ def startup_rows(ours, bare, controls, runs):
     ]
 
 
+def fast_run_figures(output, program):
+    """The fast runs' lengths in ms, and the device pixels repainted and those of the squares'
+    boxes per steady step, from what win32_fast_run_probe printed."""
+    runs, values = [], {}
+    for line in output.splitlines():
+        name, _, value = line.partition(" ")
+        if name == "fast_run_ms":
+            runs.append(float(value))
+        elif name in ("painted_per_step", "squares_per_step"):
+            values[name] = float(value)
+    if not runs or len(values) != 2:
+        sys.exit(f"report.py: {program} printed no fast runs or no repaint figures")
+    return runs, values["painted_per_step"], values["squares_per_step"]
+
+
 def windows_fast_runs(launcher, program):
-    """The lengths of the fast runs the Windows probe makes, in milliseconds."""
+    """What the Windows probe of the fast run measures, run here (see fast_run_figures)."""
     with tempfile.TemporaryDirectory(prefix="qmw260-probe-") as empty_dir:
         done = subprocess.run(launcher + [os.path.abspath(program)], cwd=empty_dir,
                               capture_output=True, text=True, timeout=300, check=False)
-    runs = [float(line.split()[1]) for line in done.stdout.splitlines()
-            if line.startswith("fast_run_ms ")]
-    if done.returncode != 0 or not runs:
+    if done.returncode != 0:
         sys.exit(f"report.py: {program} failed ({done.returncode}): {done.stderr.strip()}")
-    return runs
+    return fast_run_figures(done.stdout, program)
+
+
+def windows_fast_run_rows(figures, at=""):
+    runs, painted, squares = figures
+    fast = statistics.median(runs)
+    return [
+        row(f"Windows build under Wine{at}: fast animation run at 300 × 200 (median of "
+            f"{len(runs)})", f"{fast:.0f} ms", f"{FAST_RUN_FLOOR_MS:.0f} ms",
+            f"{fast / FAST_RUN_FLOOR_MS:.3f} ×", "≤ 1.02 ×", fast <= 1.02 * FAST_RUN_FLOOR_MS),
+        row(f"Windows build under Wine{at}: device pixels repainted per steady animation step",
+            f"{painted:.1f} px", f"{squares:.1f} px", f"{painted / squares:.2f} ×", "≤ 2 ×",
+            painted <= 2 * squares),
+    ]
 
 
 def windows_rows(args):
     launcher = args.windows_launcher.split()
-    runs = windows_fast_runs(launcher, args.windows_fast_run_probe)
-    fast = statistics.median(runs)
+    rows = windows_fast_run_rows(windows_fast_runs(launcher, args.windows_fast_run_probe))
+    if args.windows_fast_run_200:
+        with open(args.windows_fast_run_200, encoding="utf-8") as f:
+            rows += windows_fast_run_rows(fast_run_figures(f.read(), args.windows_fast_run_200),
+                                          at=" at 200 %")
     (time_ours,), (time_bare,), (time_controls,) = probe_medians(
         [args.windows_startup_probe, args.windows_bare_probe, args.windows_controls_probe],
         args.runs, run=functools.partial(run_windows_probe, launcher))
-    return [
-        row(f"Windows build under Wine: fast animation run at 300 × 200 (median of {len(runs)})",
-            f"{fast:.0f} ms", f"{FAST_RUN_FLOOR_MS:.0f} ms", f"{fast / FAST_RUN_FLOOR_MS:.3f} ×",
-            "≤ 1.02 ×", fast <= 1.02 * FAST_RUN_FLOOR_MS),
+    return rows + [
         row("Windows build under Wine: start-up to first painted frame against a bare Win32 "
             f"window (median of {args.runs})", f"{time_ours:.1f} ms", f"{time_bare:.1f} ms",
             f"{time_ours / time_bare:.3f} ×", "≤ 1.10 ×", time_ours <= 1.10 * time_bare),
@@ -225,6 +251,8 @@ def main():
     parser.add_argument("--runs", type=int, default=15, help="runs of each start-up probe")
     parser.add_argument("--windows-launcher", help="the command that runs a Windows program")
     parser.add_argument("--windows-fast-run-probe")
+    parser.add_argument("--windows-fast-run-200",
+                        help="what win32_fast_run_probe printed at 200 %% (192 dpi)")
     parser.add_argument("--windows-startup-probe")
     parser.add_argument("--windows-bare-probe")
     parser.add_argument("--windows-controls-probe")

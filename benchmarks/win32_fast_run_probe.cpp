@@ -1,10 +1,14 @@
 // The Windows program's window, made as the program makes it (in the caller's working
-// directory, empty, so with the default drawing area) and painted once, then one press of
-// "Button6-fast" after another, through the same door as a click: prints each run's length.
+// directory, empty, so with the default drawing area) at the DPI the system gives, and painted
+// once, then one press of "Button6-fast" after another, through the same door as a click:
+// prints each run's length. Then steady steps of the animation (steady_steps.h), each followed
+// by the pump: prints the device pixels the image control repainted per step and those of the
+// two squares' boxes at the window's scale.
 //
 //   win32_fast_run_probe [RUNS]      (5 by default)
 #include "platform/forms.h"
 #include "qmw260u1.h"
+#include "steady_steps.h"
 
 #include <windows.h>
 
@@ -28,6 +32,23 @@ bool PumpUntilPainted() {
     return false;
 }
 
+void ReportSteadySteps() {
+    constexpr int kSteps = 2000;
+    steady_steps::Stepper steps(*QMW260f1);
+    if (!PumpUntilPainted()) return;
+    const uint64_t before = QMW260f1->Image1.PaintedPixels();
+    for (int i = 0; i < kSteps; ++i) {
+        steps.Step();
+        Application.ProcessMessages();
+    }
+    PumpUntilPainted();
+    const double scale = QMW260f1->Scale().Screen;
+    std::printf("painted_per_step %.1f\n",
+                static_cast<double>(QMW260f1->Image1.PaintedPixels() - before) / kSteps);
+    std::printf("squares_per_step %.1f\n", static_cast<double>(steps.BoxArea()) * scale * scale / kSteps);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +65,7 @@ int main(int argc, char** argv) {
         std::printf("fast_run_ms %.1f\n", took.count());
         std::fflush(stdout);
     }
+    ReportSteadySteps();
     Application.ReleaseForms();
     return EXIT_SUCCESS;
 }

@@ -1,8 +1,14 @@
 # Installs QMW260 like a desktop program. On freedesktop systems that is the program, its
-# desktop entry, its icon in the hicolor theme (SVG and PNG sizes) and its AppStream metainfo,
-# all named by the application id; on Windows the program carries its icon and manifest
-# itself (Windows.cmake).
+# desktop entry, its icon in the hicolor theme (SVG and PNG sizes), its AppStream metainfo, all
+# named by the application id, and its manual page; on Windows the program carries its icon and
+# manifest itself (Windows.cmake).
 include(GNUInstallDirs)
+
+# Who publishes QMW260, and the copyright line of LICENSE, for the Windows version resource,
+# the metainfo and the packages.
+set(QMW260_PUBLISHER "The QMW260 developers")
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE QMW260_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+
 include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
 
 set(QMW260_APP_ID com.example.QMW260)
@@ -13,9 +19,24 @@ if(TARGET QMW260)
   install(TARGETS QMW260 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# Compresses FILE into FILE.gz at build time, as Debian wants manual pages and changelogs:
+# at the best compression, with neither the file's name nor a time inside.
+function(qmw260_gzip file)
+  add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9nc ${file} > ${file}.gz
+                     DEPENDS ${file} VERBATIM)
+  get_filename_component(name ${file} NAME)
+  add_custom_target(qmw260_gzip_${name} ALL DEPENDS ${file}.gz)
+endfunction()
+
 if(TARGET QMW260 AND UNIX AND NOT APPLE)
   install(FILES ${QMW260_PACKAGING_DIR}/${QMW260_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  configure_file(${QMW260_PACKAGING_DIR}/QMW260.1.in ${PROJECT_BINARY_DIR}/packaging/QMW260.1
+                 @ONLY)
+  qmw260_gzip(${PROJECT_BINARY_DIR}/packaging/QMW260.1)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/QMW260.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # The metainfo names the online address that the program hands out as its home page.
   configure_file(${QMW260_PACKAGING_DIR}/${QMW260_APP_ID}.metainfo.xml.in

@@ -7,8 +7,24 @@ endif()
 
 enable_language(RC)
 set(QMW260_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/packaging/windows)
-# The resources depend on the files the script names, which the build does not see by itself:
-# told so in every directory whose programs carry them.
+
+# The version resource and the manifest carry the one version, as Windows wants it: four
+# numbers.
+set(QMW260_VERSION_QUAD ${PROJECT_VERSION})
+foreach(part PATCH TWEAK)
+  if(PROJECT_VERSION_${part} STREQUAL "")
+    string(APPEND QMW260_VERSION_QUAD ".0")
+  endif()
+endforeach()
+string(REPLACE "." "," QMW260_VERSION_COMMAS ${QMW260_VERSION_QUAD})
+set(QMW260_RESOURCE_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging/windows)
+configure_file(${QMW260_WINDOWS_DIR}/QMW260.manifest.in
+               ${QMW260_RESOURCE_BUILD_DIR}/QMW260.manifest @ONLY)
+configure_file(${QMW260_WINDOWS_DIR}/qmw260_version.h.in
+               ${QMW260_RESOURCE_BUILD_DIR}/qmw260_version.h @ONLY)
+
+# The resources depend on the files the script names, which the build does not see by itself,
+# and find them on their include path: told so in every directory whose programs carry them.
 set(resource_dirs ${PROJECT_SOURCE_DIR})
 foreach(program QMW260 win32_startup_probe win32_keyboard_probe)
   if(TARGET ${program})
@@ -16,9 +32,13 @@ foreach(program QMW260 win32_startup_probe win32_keyboard_probe)
     list(APPEND resource_dirs ${dir})
   endif()
 endforeach()
+set(resource_files ${QMW260_RESOURCE_BUILD_DIR}/QMW260.manifest
+                   ${QMW260_RESOURCE_BUILD_DIR}/qmw260_version.h
+                   ${PROJECT_SOURCE_DIR}/packaging/icons/com.example.QMW260.ico)
 set_source_files_properties(${QMW260_WINDOWS_DIR}/QMW260.rc DIRECTORY ${resource_dirs}
-  PROPERTIES OBJECT_DEPENDS
-  "${QMW260_WINDOWS_DIR}/QMW260.manifest;${PROJECT_SOURCE_DIR}/packaging/icons/com.example.QMW260.ico")
+  PROPERTIES
+  INCLUDE_DIRECTORIES "${QMW260_RESOURCE_BUILD_DIR};${PROJECT_SOURCE_DIR}/packaging/icons"
+  OBJECT_DEPENDS "${resource_files}")
 
 if(TARGET QMW260)
   target_sources(QMW260 PRIVATE ${QMW260_WINDOWS_DIR}/QMW260.rc)
@@ -35,7 +55,8 @@ endif()
 if(QMW260_BUILD_TESTS)
   add_executable(resource_check ${QMW260_WINDOWS_DIR}/resource_check.cpp
                                 ${QMW260_WINDOWS_DIR}/QMW260.rc)
-  target_link_libraries(resource_check PRIVATE qmw260_warnings)
+  target_include_directories(resource_check PRIVATE ${QMW260_RESOURCE_BUILD_DIR})
+  target_link_libraries(resource_check PRIVATE version qmw260_warnings)
   if(MSVC)
     target_link_options(resource_check PRIVATE /MANIFEST:NO)
   endif()

@@ -7,8 +7,6 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=../scripts/lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
-# shellcheck source=../scripts/lib/x11.sh
-source "$QMW260_ROOT/scripts/lib/x11.sh"
 # shellcheck source=../scripts/lib/wayland.sh
 source "$QMW260_ROOT/scripts/lib/wayland.sh"
 

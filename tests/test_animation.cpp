@@ -1,7 +1,7 @@
 // The ring animation through the real event pump: what each step shows, how many steps a run
 // takes, its warnings and range errors, nested runs started by clicks that arrive during the
 // pauses, the buttons it greys, and a close request in the middle of a run.
-#include "support/reference_raster.h"
+#include "support/drawings.h"
 #include "support/window_fixture.h"
 
 #include <QEventLoop>
@@ -124,8 +124,7 @@ TQMW260f1& createForRing(WindowFixture& fixture) {
 
 std::unique_ptr<TBitmap> whiteWithFirstTrialLines() {
     auto expected = reference::solidSurface(300, 200, kWhite);
-    reference::xorLine(*expected, {0, 0}, {300, 200}, kWhite ^ 0xFF0000);
-    reference::xorLine(*expected, {36, 0}, {300, 168}, kWhite ^ 0xFF0000);
+    drawings::press(*expected, drawings::Press::Button1, {}, 300, 200);
     return expected;
 }
 

@@ -1,6 +1,6 @@
 // The one-shot drawing commands: squares and triangles, the trial lines, the colour fan and the
 // bars, each compared on the whole surface with a picture built by the slow reference.
-#include "support/reference_raster.h"
+#include "support/drawings.h"
 #include "support/window_fixture.h"
 
 #include <climits>
@@ -19,16 +19,11 @@ struct ExpectedLine {
 using ExpectedLines = std::vector<ExpectedLine>;
 
 // A line that shows the given colour where it crosses white.
-ExpectedLine showing(Point from, Point to, TGraphicsColor shown) {
-    return {from, to, kWhite ^ shown};
+ExpectedLine showing(const drawings::Line& line, TGraphicsColor shown) {
+    return {line.from, line.to, kWhite ^ shown};
 }
 
-struct ExpectedBar {
-    int top;
-    int bottom;
-    TGraphicsColor colour;
-};
-using ExpectedBars = std::vector<ExpectedBar>;
+using ExpectedBars = std::vector<drawings::Bar>;
 
 const TGraphicsColor kYellowishGreen = 0x00FF0F;  // red 15, green 255, blue 0
 
@@ -152,8 +147,7 @@ void TestDrawing::doSomeShapesDrawsElevenSquaresAndTogglesThem() {
 
     click(f.buSomeShapes);
     auto expected = reference::solidSurface(300, 200, kWhite);
-    for (int i = 0; i <= 10; ++i)
-        reference::xorSquare(*expected, 10 + 10 * i, 10 + 6 * i, 4, kWhite ^ shown);
+    drawings::someShapes(*expected, kWhite ^ shown);
     COMPARE_SURFACES(surfaceOf(f), *expected);
 
     click(f.buSomeShapes);
@@ -387,40 +381,44 @@ void TestDrawing::trialLinesFollowTheirButtons_data() {
     const TGraphicsColor blue = 0xFF0000, green = 0x00FF00, red = 0x0000FF;
     const QByteArray none;
     const QByteArray wide = "[DrawingArea]\nWidth=400\nHeight=100\n";
-    QTest::newRow("Button1")
-        << none << "1" << QSize(300, 200)
-        << ExpectedLines{showing({0, 0}, {300, 200}, blue), showing({36, 0}, {300, 168}, blue)};
-    QTest::newRow("Button2")
-        << none << "2" << QSize(300, 200)
-        << ExpectedLines{showing({0, 0}, {300, 200}, green), showing({18, 0}, {300, 184}, green)};
+    // The two buttons' lines at the default size and at 400 x 100.
+    const drawings::Line diagonal = drawings::trialDiagonal(300, 200);
+    const drawings::Line first = drawings::secondTrialLine(1, 300, 200);
+    const drawings::Line second = drawings::secondTrialLine(2, 300, 200);
+    const drawings::Line wideDiagonal = drawings::trialDiagonal(400, 100);
+    const drawings::Line wideFirst = drawings::secondTrialLine(1, 400, 100);
+    const drawings::Line wideSecond = drawings::secondTrialLine(2, 400, 100);
+    QTest::newRow("Button1") << none << "1" << QSize(300, 200)
+                             << ExpectedLines{showing(diagonal, blue), showing(first, blue)};
+    QTest::newRow("Button2") << none << "2" << QSize(300, 200)
+                             << ExpectedLines{showing(diagonal, green), showing(second, green)};
     QTest::newRow("Button1 twice") << none << "11" << QSize(300, 200) << ExpectedLines{};
     QTest::newRow("Button2 twice") << none << "22" << QSize(300, 200) << ExpectedLines{};
     QTest::newRow("Button1, Button2: red diagonal")
         << none << "12" << QSize(300, 200)
-        << ExpectedLines{showing({0, 0}, {300, 200}, red), showing({36, 0}, {300, 168}, blue),
-                         showing({18, 0}, {300, 184}, green)};
+        << ExpectedLines{showing(diagonal, red), showing(first, blue), showing(second, green)};
     QTest::newRow("Button1, Button2, Button1: green diagonal")
         << none << "121" << QSize(300, 200)
-        << ExpectedLines{showing({0, 0}, {300, 200}, green), showing({18, 0}, {300, 184}, green)};
+        << ExpectedLines{showing(diagonal, green), showing(second, green)};
     QTest::newRow("400 x 100, Button1")
         << wide << "1" << QSize(400, 100)
-        << ExpectedLines{showing({0, 0}, {400, 100}, blue), showing({36, 0}, {400, 68}, blue)};
+        << ExpectedLines{showing(wideDiagonal, blue), showing(wideFirst, blue)};
     QTest::newRow("400 x 100, Button1, Button2")
         << wide << "12" << QSize(400, 100)
-        << ExpectedLines{showing({0, 0}, {400, 100}, red), showing({36, 0}, {400, 68}, blue),
-                         showing({18, 0}, {400, 84}, green)};
+        << ExpectedLines{showing(wideDiagonal, red), showing(wideFirst, blue),
+                         showing(wideSecond, green)};
     const QByteArray tall = "[DrawingArea]\nWidth=100\nHeight=300\n";
     QTest::newRow("100 x 300, Button1")
         << tall << "1" << QSize(100, 300)
-        << ExpectedLines{showing({0, 0}, {100, 300}, blue), showing({36, 0}, {100, 268}, blue)};
+        << ExpectedLines{showing(drawings::trialDiagonal(100, 300), blue),
+                         showing(drawings::secondTrialLine(1, 100, 300), blue)};
     QTest::newRow("black background, Button1")
         << QByteArray("[Colors]\nBackGroundOfGraph=0\n") << "1" << QSize(300, 200)
-        << ExpectedLines{showing({0, 0}, {300, 200}, 0x00FFFF),
-                         showing({36, 0}, {300, 168}, 0x00FFFF)};
+        << ExpectedLines{showing(diagonal, 0x00FFFF), showing(first, 0x00FFFF)};
     QTest::newRow("background $123456, Button1, Button2: red diagonal all the same")
         << QByteArray("[Colors]\nBackGroundOfGraph=$123456\n") << "12" << QSize(300, 200)
-        << ExpectedLines{showing({0, 0}, {300, 200}, red), showing({36, 0}, {300, 168}, 0x12CBA9),
-                         showing({18, 0}, {300, 184}, 0xED34A9)};
+        << ExpectedLines{showing(diagonal, red), showing(first, 0x12CBA9),
+                         showing(second, 0xED34A9)};
 }
 
 void TestDrawing::trialLinesFollowTheirButtons() {
@@ -459,10 +457,9 @@ void TestDrawing::colourFanShowsTheConfiguredColours_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<ExpectedLines>("lines");
     const auto fan = [](std::vector<TGraphicsColor> pens) {
-        const Point ends[] = {{200, 10}, {190, 30}, {180, 50}, {160, 70}, {140, 90}, {120, 110}};
         ExpectedLines lines;
         for (std::size_t i = 0; i < pens.size(); ++i)
-            if (pens[i] != 0) lines.push_back({{0, 0}, ends[i], pens[i]});
+            if (pens[i] != 0) lines.push_back({{0, 0}, drawings::kFanEnds.at(i), pens[i]});
         return lines;
     };
     const std::vector<TGraphicsColor> defaults = {805375,   30386,    45699,
@@ -498,13 +495,17 @@ void TestDrawing::barsReplaceTheirRows_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QSize>("area");
     QTest::addColumn<ExpectedBars>("bars");
-    const ExpectedBar first{20, 50, 0x0000FF}, second{70, 100, 0x008000}, third{120, 150, 0xFF0000};
+    // The last bar as far as the drawing area reaches.
+    const auto [first, second, third, last] = drawings::kBars;
+    const auto lastTo = [last = last](int64_t bottom) {
+        return drawings::Bar{last.top, bottom, last.colour};
+    };
     QTest::newRow("defaults: last bar cut")
         << QByteArray() << QSize(300, 200)
-        << ExpectedBars{first, second, third, {170, 200, 0x0000FF}};
+        << ExpectedBars{first, second, third, lastTo(200)};
     QTest::newRow("background does not matter")
         << QByteArray("[Colors]\nBackGroundOfGraph=$00FF00\n") << QSize(300, 200)
-        << ExpectedBars{first, second, third, {170, 200, 0x0000FF}};
+        << ExpectedBars{first, second, third, lastTo(200)};
     QTest::newRow("100 high: two bars") << QByteArray("[DrawingArea]\nHeight=100\n")
                                         << QSize(300, 100) << ExpectedBars{first, second};
     QTest::newRow("400 x 100") << QByteArray("[DrawingArea]\nWidth=400\nHeight=100\n")
@@ -514,10 +515,10 @@ void TestDrawing::barsReplaceTheirRows_data() {
                                << ExpectedBars{first, second, third, {170, 250, 0x0000FF}};
     QTest::newRow("171 high: one row of the last bar")
         << QByteArray("[DrawingArea]\nHeight=171\n") << QSize(300, 171)
-        << ExpectedBars{first, second, third, {170, 171, 0x0000FF}};
+        << ExpectedBars{first, second, third, lastTo(171)};
     QTest::newRow("300 high: last bar whole")
         << QByteArray("[DrawingArea]\nHeight=300\n") << QSize(300, 300)
-        << ExpectedBars{first, second, third, {170, 250, 0x0000FF}};
+        << ExpectedBars{first, second, third, last};
 }
 
 void TestDrawing::barsReplaceTheirRows() {
@@ -534,7 +535,7 @@ void TestDrawing::barsReplaceTheirRows() {
     auto expected = copyOf(surfaceOf(f));
 
     click(f.Button4);
-    for (const ExpectedBar& bar : bars)
+    for (const drawings::Bar& bar : bars)
         reference::paintRows(*expected, bar.top, bar.bottom, bar.colour);
     COMPARE_SURFACES(surfaceOf(f), *expected);
     QCOMPARE(f.Image1.Canvas().Brush.Color, TGraphicsColor{0x0000FF});

@@ -12,7 +12,7 @@
 // leaves nothing behind, so the replay leaves it out; "Button5" is kept out as its triangles
 // depend on the clock, and the opaque bars and the clear are pressed only while no run goes,
 // since an opaque fill over a live square leaves marks by design.
-#include "support/reference_raster.h"
+#include "support/drawings.h"
 #include "support/window_fixture.h"
 
 #include <QMouseEvent>
@@ -65,44 +65,17 @@ TButton* buttonFor(TQMW260f1& f, Command c) {
 
 // ---- The replay -----------------------------------------------------------------------------
 
-struct Colours {
-    TGraphicsColor bkg, pnt0, pnt1, pnt2, line0, line1, line2;
-};
-
-// What one drawing command leaves on a surface of width w and height h, laid pixel by pixel.
-void replay(TBitmap& s, Command c, const Colours& k) {
-    using reference::xorLine;
-    const int64_t w = s.Width(), h = s.Height();
-    switch (c) {
-    case Command::SomeShapes:
-        for (int i = 0; i <= 10; ++i)
-            reference::xorSquare(s, 10 + 10 * i, 10 + 6 * i, 4, k.bkg ^ k.pnt0);
-        break;
-    case Command::Lines1:
-        xorLine(s, {0, 0}, {w, h}, k.bkg ^ 0xFF0000);
-        xorLine(s, {36, 0}, {w, h - 32}, k.bkg ^ 0xFF0000);
-        break;
-    case Command::Lines2:
-        xorLine(s, {0, 0}, {w, h}, k.bkg ^ 0x00FF00);
-        xorLine(s, {18, 0}, {w, h - 16}, k.bkg ^ 0x00FF00);
-        break;
-    case Command::Fan:
-        xorLine(s, {0, 0}, {200, 10}, k.pnt0);
-        xorLine(s, {0, 0}, {190, 30}, k.pnt1);
-        xorLine(s, {0, 0}, {180, 50}, k.pnt2);
-        xorLine(s, {0, 0}, {160, 70}, k.line0);
-        xorLine(s, {0, 0}, {140, 90}, k.line1);
-        xorLine(s, {0, 0}, {120, 110}, k.line2);
-        break;
-    case Command::Bars:
-        reference::paintRows(s, 20, 50, 0x0000FF);
-        reference::paintRows(s, 70, 100, 0x008000);
-        reference::paintRows(s, 120, 150, 0xFF0000);
-        reference::paintRows(s, 170, 250, 0x0000FF);
-        break;
-    case Command::Clear: reference::paintRows(s, 0, h, reference::kWhite); break;
-    default: break;  // the runs leave nothing; the link and the closes draw nothing
-    }
+// What one drawing command leaves on a surface of the drawing area's size; the runs leave
+// nothing, and the link and the closes draw nothing.
+void replay(TBitmap& s, Command c, const drawings::Colours& colours) {
+    using drawings::Press;
+    static const std::map<Command, Press> drawingPresses = {
+        {Command::SomeShapes, Press::SomeShapes}, {Command::Lines1, Press::Button1},
+        {Command::Lines2, Press::Button2},        {Command::Fan, Press::Button3},
+        {Command::Bars, Press::Button4},          {Command::Clear, Press::Clear},
+    };
+    if (const auto press = drawingPresses.find(c); press != drawingPresses.end())
+        drawings::press(s, press->second, colours, s.Width(), s.Height());
 }
 
 // ---- Counting across the soak ---------------------------------------------------------------
@@ -337,7 +310,8 @@ void TestSoak::runEpisode(std::mt19937& random, int depthCap, Clock::time_point 
              std::vector<std::string>(std::size_t(episode.started[Command::Link]), kLinkMessage));
 
     auto expected = reference::solidSurface(width, height, reference::kWhite);
-    const Colours colours{f.clBkg, f.clPnt0, f.clPnt1, f.clPnt2, f.clLine0, f.clLine1, f.clLine2};
+    const drawings::Colours colours{f.clBkg,   f.clPnt0,  f.clPnt1, f.clPnt2,
+                                    f.clLine0, f.clLine1, f.clLine2};
     for (const Command c : episode.handled) replay(*expected, c, colours);
     COMPARE_SURFACES(*f.Image1.Picture(), *expected);
 

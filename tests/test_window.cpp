@@ -371,13 +371,15 @@ void TestWindow::heldKeyClicksOncePerPress() {
     QCOMPARE(clicked, 1);
 }
 
+// The icon comes once the window's first frame is out, so it is waited for.
 void TestWindow::windowShowsThePackagedIcon() {
     WindowFixture fixture;
-    const QIcon icon = WidgetOf(fixture.create(true))->windowIcon();
+    const QWidget* window = WidgetOf(fixture.create(true));
     constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;  // as icons keep it
     QList<QSize> expected;
     for (int size : {16, 32, 48, 64, 128, 256}) expected << QSize(size, size);
-    QCOMPARE(icon.availableSizes(), expected);
+    QTRY_COMPARE(window->windowIcon().availableSizes(), expected);
+    const QIcon icon = window->windowIcon();
     for (const QSize& size : expected) {
         const QString file =
             QStringLiteral(QMW260_PACKAGING_DIR "/icons/hicolor/%1x%1/com.example.QMW260.png")

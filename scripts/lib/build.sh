@@ -46,3 +46,26 @@ build_expected_surface() {
       build_targets "$build_dir" e2e_expected_surface
   } >"$log" 2>&1 || { cat "$log" >&2; return 1; }
 }
+
+# Configures as the README's install recipe does, on a machine without GoogleTest and Google
+# Benchmark (both hidden): the configure must leave the tests and the benchmarks out, with no
+# warning or error on its standard error.
+configure_without_test_tools() {
+  local build_dir="$1" errors="$2"
+  if ! configure_build "$build_dir" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DQMW260_GTEST_SOURCE_DIR="$build_dir/no-googletest" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON 2>"$errors"; then
+    cat "$errors" >&2
+    return 1
+  fi
+  if [[ -s "$errors" ]]; then
+    warn "configuring without GoogleTest and Google Benchmark was not quiet:"
+    cat "$errors" >&2
+    return 1
+  fi
+  if [[ -e "$build_dir/tests" || -e "$build_dir/benchmarks" ]]; then
+    warn "the tests or the benchmarks were configured although GoogleTest and Google" \
+      "Benchmark were hidden"
+    return 1
+  fi
+}

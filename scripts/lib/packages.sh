@@ -7,6 +7,7 @@
 #   headless  starting it without a display: a private X server, finding, photographing and
 #             closing its window (scripts/run when there is no display, scripts/screenshot)
 #   bench     the benchmarks, the Windows build's under Wine (scripts/bench, with run, headless)
+#   package   the release packages (scripts/package, with run)
 #   web       building QMW260 for the browser and serving its page (scripts/web)
 #   browser   a headless browser to test and measure the page in (scripts/bench, with web)
 #   test      the rest of what the whole test suite calls (scripts/test installs every group)
@@ -31,7 +32,11 @@ test            dbus-daemon dbus-bin                  # a session bus of the tes
 test            weston qt6-wayland                    # a headless Wayland compositor and the Qt plugin for it
 test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
 test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)
-bench,test      g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine  # builds the program for Windows, runs it in Wine
+bench,package,test  g++-mingw-w64-x86-64 g++-mingw-w64-i686  # builds the program for Windows
+bench,test      wine                                  # runs the Windows program
+package         dpkg-dev file                         # the Debian package's Depends (dpkg-shlibdeps)
+package         fakeroot nsis                         # zips with files owned by root; the Windows installer
+test            lintian unzip                         # checks the Debian package and the zips
 bench,test      fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
 web             emscripten cmake ninja-build python3   # the browser build (emcmake), and the page's static server
@@ -39,7 +44,7 @@ browser         chromium chromium-driver python3-selenium  # Chromium, driven th
 LIST
 )"
 readonly QMW260_PACKAGE_LIST
-readonly QMW260_PACKAGE_GROUPS=(run headless bench web browser test)
+readonly QMW260_PACKAGE_GROUPS=(run headless bench package web browser test)
 
 # 32-bit Wine, for the tests of the 32-bit Windows build. It needs dpkg's i386 architecture,
 # a change to the machine that scripts/test makes only when asked to: in CI (CI=true) or with

@@ -48,6 +48,10 @@ windows_wine_start() {
   wineserver -p </dev/null >>"$WINEPREFIX.log" 2>&1 || return 1
   # The first program starts Wine's own background processes, so that the tests do not.
   windows_wine cmd /c exit
+  # A new prefix says it is Windows 7, where the manifest's list of supported versions changes
+  # nothing; the check of the resources runs as on Windows 10, where it does.
+  windows_wine reg add 'HKCU\Software\Wine\AppDefaults\resource_check.exe' /v Version \
+    /d win10 /f
 }
 
 windows_wine_stop() {

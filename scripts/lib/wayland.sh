@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # A private Wayland display: a headless weston of its own, for tests of the window on Wayland.
-# Sourced, not run; needs common.sh and x11.sh (for the process helpers).
+# Sourced, not run; needs common.sh.
 
 WESTON_PID=""
 WESTON_RUNTIME_DIR=""

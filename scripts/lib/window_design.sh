@@ -39,9 +39,3 @@ button_centre() {
   printf '%s %s\n' $((left + width / 2)) $((top + height / 2))
 }
 
-# Prints the named button's rectangle as an ImageMagick crop geometry (WxH+X+Y).
-button_crop() {
-  local left top width height
-  read -r left top width height <<<"${BUTTON_RECT[$1]}"
-  printf '%sx%s+%s+%s\n' "$width" "$height" "$left" "$top"
-}

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# Talking to an X display: a private Xvfb server, finding, photographing and closing windows,
-# and watching a process end. Sourced, not run; needs common.sh.
+# Talking to an X display: a private Xvfb server, a window manager, finding, photographing and
+# closing windows. Sourced, not run; needs common.sh (for the process helpers).
 
 XVFB_PID=""
 XVFB_DISPLAY=""
@@ -49,19 +49,6 @@ xvfb_stop() {
   fi
 }
 
-# Waits up to 15 s until the check (a command and its arguments) succeeds, as long as the
-# process started for it runs; false when the time is up or the process ended first.
-wait_until_ready() {
-  local pid="$1" tries
-  shift
-  for ((tries = 0; tries < 150; tries++)); do
-    "$@" && return 0
-    process_running "$pid" || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
 window_manager_managing() {
   timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
@@ -85,36 +72,6 @@ window_manager_stop() {
     stop_process "$WM_PID"
     WM_PID=""
   fi
-}
-
-# True while the process runs (an ended child that was not yet waited for does not count).
-process_running() {
-  local stat
-  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
-  stat="${stat##*) }"
-  [[ "${stat%% *}" != Z ]]
-}
-
-# Waits up to the given seconds for the process to end; false if it still runs.
-wait_until_ended() {
-  local pid="$1" deadline=$((SECONDS + $2))
-  while ((SECONDS < deadline)); do
-    process_running "$pid" || return 0
-    sleep 0.1
-  done
-  ! process_running "$pid"
-}
-
-# Ends a process of ours: politely first, by force after five seconds; reaps it.
-stop_process() {
-  local pid="$1"
-  if process_running "$pid"; then
-    kill -TERM "$pid" 2>/dev/null || true
-    if ! wait_until_ended "$pid" 5; then
-      kill -KILL "$pid" 2>/dev/null || true
-    fi
-  fi
-  wait "$pid" 2>/dev/null || true
 }
 
 # Prints the id of the first mapped window whose title matches the pattern (a regular

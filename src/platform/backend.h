@@ -2,9 +2,10 @@
 // windows with buttons, an image control and a text box, modal boxes and the clipboard.
 //
 // Every rule that is the same on each window system (the handler guard, the deferred close,
-// activation once, the tab order, which changes to repaint, the scale rule) lives in forms.cpp,
-// dialogs.cpp and clipbrd.cpp. A backend makes things appear and reports what the user did; it calls no
-// handler of the program itself except through the callbacks it is given here.
+// activation once, the tab order, which changes to repaint, the boxes' captions, the scale
+// rule) lives in the shared window layer (forms, dialogs, clipbrd). A backend makes things
+// appear and reports what the user did; it calls no handler of the program itself except
+// through the callbacks it is given here.
 //
 // One backend is linked into a program: qt/ (Qt Widgets), win32/ (the Windows API) or web/ (a
 // page in a browser). Each defines MakeToolkit(). A test may link a fake of its own instead.

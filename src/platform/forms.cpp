@@ -1,7 +1,6 @@
 #include "platform/forms.h"
 
 #include "platform/backend.h"
-#include "platform/dialogs.h"
 #include "platform/sysutils.h"
 
 #include <algorithm>
@@ -153,6 +152,39 @@ void TApplication::flushRepaints() {
 void Halt(int exitCode) {
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modal boxes
+
+namespace {
+
+TDialogHook& dialogHook() {
+    static TDialogHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetDialogHook(TDialogHook hook) { dialogHook() = std::move(hook); }
+
+TModalResult ShowBox(TDialogRecord::Kind kind, const std::string& text) {
+    const TDialogRecord record{kind, Application.Title, text};
+    if (dialogHook()) return dialogHook()(record);
+    TForm* main = Application.MainForm();
+    return Application.Toolkit().ShowBox(
+        kind == TDialogRecord::Error ? backend::BoxKind::Error : backend::BoxKind::Message,
+        record.caption, record.text, main != nullptr ? &main->Peer() : nullptr);
+}
+
+std::string ErrorBoxText(const std::string& message) {
+    std::string text = message;
+    if (text.empty() || text.back() != '.') text += '.';
+    return text + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+}
+
+TModalResult ShowErrorBox(const std::string& message) {
+    return ShowBox(TDialogRecord::Error, ErrorBoxText(message));
 }
 
 // ---------------------------------------------------------------------------------------------

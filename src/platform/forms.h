@@ -1,9 +1,10 @@
-// The application object, the window and its controls, on whichever window system the program
-// is linked with (backend.h says what a backend supplies).
+// The application object, the window and its controls, and the modal boxes, on whichever
+// window system the program is linked with (backend.h says what a backend supplies).
 //
 // Every event handler — clicks, and the window's creation, activation and closing handlers,
 // including those that run inside the event pump — enters through TApplication::RunHandler,
-// the one place that turns an escaping error into the error box.
+// the one place that turns an escaping error into the error box. The boxes are here, beneath
+// dialogs.h, since the error rule needs them.
 #pragma once
 
 #include "platform/graphics.h"
@@ -104,6 +105,32 @@ extern TApplication Application;
 
 // Ends the program at once with the given exit status, running no handler.
 [[noreturn]] void Halt(int exitCode);
+
+// ---- Modal boxes ------------------------------------------------------------------------------
+
+struct TDialogRecord {
+    enum Kind { Message, Error };
+    Kind kind = Message;
+    std::string caption;
+    std::string text;
+};
+
+// While set, boxes are not shown: the hook gets what would be shown and gives the answer.
+using TDialogHook = std::function<TModalResult(const TDialogRecord&)>;
+void SetDialogHook(TDialogHook hook);
+
+// A modal box of the given kind, captioned with the application title and owned by the main
+// window: every window of the program is disabled while it shows; it returns the user's answer
+// once the box is dismissed. A message box has no icon and one OK button (Escape and the close
+// button dismiss it too).
+TModalResult ShowBox(TDialogRecord::Kind kind, const std::string& text);
+
+// The error box of the error rule: an error icon, ErrorBoxText(message), OK and Cancel. OK is
+// also what Escape and the close button answer, so that no stray key ends the program.
+TModalResult ShowErrorBox(const std::string& message);
+
+// The message, with a full stop unless it ends in one, a blank line and the two choices.
+std::string ErrorBoxText(const std::string& message);
 
 // How a window shows the design's pixels: places and sizes at Layout window units per design
 // pixel (the screen's scale, grown with larger text), pictures at Screen units per bitmap pixel

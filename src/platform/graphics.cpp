@@ -16,10 +16,17 @@ using raster::ApplyToRun;
 using raster::CopyOp;
 using raster::DrawLine;
 using raster::ModeOp;
-using raster::PenOp;
 using raster::RasterOp;
 
 namespace {
+
+RasterOp PenOp(const TPen& pen) { return ModeOp(pen.Mode, pen.Color); }
+
+// The bitmap's pixels as the line walker sees them.
+raster::Surface SurfaceOf(TBitmap& bitmap) {
+    const bool hasPixels = bitmap.Width() > 0 && bitmap.Height() > 0;
+    return {hasPixels ? bitmap.ScanLine(0) : nullptr, bitmap.Width(), bitmap.Height()};
+}
 
 constexpr TPixel kBlack = 0xFF000000u;
 
@@ -78,27 +85,6 @@ std::optional<TGraphicsColor> ParseColor(std::string_view text) {
                                                 : static_cast<int64_t>(*value));
 }
 
-// ---- Changed area ---------------------------------------------------------------------------
-
-// Rectangle arithmetic for the changed area; every rectangle here lies on the bitmap, so its
-// edges are small and its area fits 64 bits.
-TRect Union(const TRect& a, const TRect& b) {
-    return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                std::max(a.Bottom, b.Bottom));
-}
-
-bool Contains(const TRect& outer, const TRect& inner) {
-    return outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
-           inner.Bottom <= outer.Bottom;
-}
-
-// Overlap, or share an edge or a corner.
-bool Touch(const TRect& a, const TRect& b) {
-    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
-}
-
-int64_t Area(const TRect& r) { return int64_t{r.Right - r.Left} * (r.Bottom - r.Top); }
-
 }  // namespace
 
 TGraphicsColor StringToColor(std::string_view text) {
@@ -114,7 +100,7 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
     const TPoint from = penPos_;
     penPos_ = {x, y};
     if (from == penPos_) return;  // a line of length zero colours nothing
-    noteChanged(DrawLine(bitmap_, from, penPos_, PenOp(Pen)));
+    noteChanged(DrawLine(SurfaceOf(bitmap_), from, penPos_, PenOp(Pen)));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -159,66 +145,16 @@ TGraphicsColor TCanvas::Pixels(int32_t x, int32_t y) const {
     return ColorFromPixel(bitmap_.ScanLine(y)[x]);
 }
 
-std::vector<TRect> TCanvas::TakeChangedRects() {
-    std::vector<TRect> rects(changed_.begin(), changed_.begin() + changedCount_);
-    changedCount_ = 0;
-    return rects;
-}
+std::vector<TRect> TCanvas::TakeChangedRects() { return changed_.Take(); }
 
-TRect TCanvas::TakeChangedRect() {
-    TRect bounds;
-    for (int i = 0; i < changedCount_; ++i)
-        bounds = i == 0 ? changed_[i] : Union(bounds, changed_[i]);
-    changedCount_ = 0;
-    return bounds;
-}
+TRect TCanvas::TakeChangedRect() { return changed_.TakeBounds(); }
 
 void TCanvas::noteChanged(const TRect& rect) {
     if (rect.IsEmpty()) return;
-    const bool wasEmpty = changedCount_ == 0;
-    addChanged(rect);
+    const bool wasEmpty = changed_.IsEmpty();
+    changed_.Add(rect);
     if (wasEmpty && OnChange) OnChange();
 }
-
-void TCanvas::addChanged(TRect rect) {
-    for (int i = 0; i < changedCount_; ++i)
-        if (Contains(changed_[i], rect)) return;  // the usual case once an area is marked
-    // A merged box can reach boxes that the new one did not, so look again after each merge.
-    for (int i = 0; i < changedCount_;) {
-        if (Touch(changed_[i], rect)) {
-            rect = Union(rect, changed_[i]);
-            removeChanged(i);
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
-    changed_[changedCount_++] = rect;
-    if (changedCount_ > kMaxChangedRects) mergeClosestChanged();
-}
-
-// Merges the two rectangles whose bounding box adds the least area to what they cover.
-void TCanvas::mergeClosestChanged() {
-    int first = 0, second = 1;
-    int64_t leastAdded = INT64_MAX;
-    for (int i = 0; i < changedCount_; ++i) {
-        for (int j = i + 1; j < changedCount_; ++j) {
-            const int64_t added = Area(Union(changed_[i], changed_[j])) - Area(changed_[i]) -
-                                  Area(changed_[j]);
-            if (added < leastAdded) {
-                leastAdded = added;
-                first = i;
-                second = j;
-            }
-        }
-    }
-    const TRect merged = Union(changed_[first], changed_[second]);
-    removeChanged(second);  // the later one first, so that the earlier index stays valid
-    removeChanged(first);
-    addChanged(merged);
-}
-
-void TCanvas::removeChanged(int index) { changed_[index] = changed_[--changedCount_]; }
 
 // ---- TBitmap --------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
-// Colours, bitmaps and the canvas that every drawing of the program goes through.
+// Bitmaps and the canvas that every drawing of the program goes through, on the value types of
+// graphtypes.h, and the colour texts of the settings file.
 //
 // The canvas colours exactly the pixels the Windows graphics device interface colours for a
 // one-pixel solid pen (a line leaves out its end pixel; ties round towards the smaller minor
@@ -8,7 +9,9 @@
 // Standard library only: this file is part of the core that builds and is tested without Qt.
 #pragma once
 
-#include <array>
+#include "platform/changedarea.h"
+#include "platform/graphtypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,54 +20,9 @@
 
 namespace platform {
 
-// A colour as $00BBGGRR: bits 0-7 red, 8-15 green, 16-23 blue. Only the low 24 bits are drawn;
-// a value with higher bits set (a negative number from a hand-edited file) draws as its low 24.
-using TGraphicsColor = int32_t;
-
-// A pixel as the bitmap stores it: 0xFFRRGGBB, the layout a screen image uses, so the window
-// can show the bitmap without converting it.
-using TPixel = uint32_t;
-
-enum TPenMode { pmCopy, pmXor };
-
-struct TPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-
-// Columns Left to Right - 1 of rows Top to Bottom - 1.
-struct TRect {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-
-    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
-
-constexpr TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return TRect{left, top, right, bottom};
-}
-
-constexpr TGraphicsColor RGBToColor(uint8_t red, uint8_t green, uint8_t blue) {
-    return static_cast<TGraphicsColor>(red | (green << 8) | (blue << 16));
-}
-
 // "$" followed by hexadecimal digits gives that number ("$FF0000" is blue); an optional sign and
 // decimal digits give that number. Anything else raises Exception naming the text.
 TGraphicsColor StringToColor(std::string_view text);
-
-constexpr TPixel PixelFromColor(TGraphicsColor color) {
-    const auto c = static_cast<uint32_t>(color);
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
-constexpr TGraphicsColor ColorFromPixel(TPixel pixel) {
-    return static_cast<TGraphicsColor>(((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) |
-                                       ((pixel >> 16) & 0xFFu));
-}
 
 struct TPen {
     TPenMode Mode = pmCopy;
@@ -113,15 +71,14 @@ public:
     TPoint PenPos() const { return penPos_; }
 
     // How many rectangles TakeChangedRects gives at most.
-    static constexpr int kMaxChangedRects = 8;
+    static constexpr int kMaxChangedRects = ChangedArea::kMaxRects;
 
     // Rectangles that together cover every pixel touched since the previous take, and a fresh
     // start for the next: none if nothing was touched, otherwise at most kMaxChangedRects,
     // disjoint and not even touching, each within the bitmap. Each drawing operation adds the
-    // box of what it touched; boxes that overlap or touch are merged into their bounding box,
-    // and beyond the limit the two whose merging adds the least area are merged. So a square
-    // drawn here and one erased far away give two small rectangles instead of one large one.
-    // A pixel counts as touched even where an exclusive-or with colour 0 leaves it as it was.
+    // box of what it touched to the changed area (changedarea.h), so a square drawn here and
+    // one erased far away give two small rectangles instead of one large one. A pixel counts
+    // as touched even where an exclusive-or with colour 0 leaves it as it was.
     std::vector<TRect> TakeChangedRects();
 
     // The bounding rectangle of what TakeChangedRects would give (empty if nothing), with the
@@ -133,15 +90,10 @@ private:
     explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
 
     void noteChanged(const TRect& rect);
-    void addChanged(TRect rect);
-    void mergeClosestChanged();
-    void removeChanged(int index);
 
     TBitmap& bitmap_;
     TPoint penPos_;
-    // One more than the limit, for the moment before a merge brings the count back.
-    std::array<TRect, kMaxChangedRects + 1> changed_{};
-    int changedCount_ = 0;
+    ChangedArea changed_;
 };
 
 // Owns the pixels; its canvas draws on them. Neither copied nor moved, since the canvas refers

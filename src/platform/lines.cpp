@@ -140,7 +140,7 @@ struct XorPixel {
 };
 
 // The inner loop of every line but a horizontal one: count >= 1 pixels from p, with p only
-// ever moved onto pixels of the line, so that no pointer outside the bitmap is formed.
+// ever moved onto pixels of the line, so that no pointer outside the surface is formed.
 //
 // A line whose minor length b is at most half its major length a takes a minor step on at
 // most one of any two consecutive steps, so the loop draws two pixels a turn and decides the
@@ -181,7 +181,7 @@ void RunBresenham(TPixel* p, std::ptrdiff_t majorStride, std::ptrdiff_t minorStr
     }
 }
 
-// The box of two pixels on the bitmap, so that its edges fit 32 bits.
+// The box of two pixels on the surface, so that its edges fit 32 bits.
 TRect PixelBounds(TPoint p, TPoint q) {
     return Rect(std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X) + 1,
                 std::max(p.Y, q.Y) + 1);
@@ -197,14 +197,14 @@ struct LineRun {
     bool horizontal;
 };
 
-bool OnSurface(TPoint p, const TBitmap& bitmap) {
-    return p.X >= 0 && p.X < bitmap.Width() && p.Y >= 0 && p.Y < bitmap.Height();
+bool OnSurface(TPoint p, const Surface& surface) {
+    return p.X >= 0 && p.X < surface.Width && p.Y >= 0 && p.Y < surface.Height;
 }
 
 // A line with both ends on the surface, the usual case: every step shows and the walk starts at
 // the line's own start, so the rule's formulas reduce to a few operations, all in 32 bits since
 // a side is at most kMaxSide.
-LineRun PlanLineOnSurface(TBitmap& bitmap, TPoint from, TPoint to) {
+LineRun PlanLineOnSurface(const Surface& surface, TPoint from, TPoint to) {
     const int32_t dx = to.X - from.X;
     const int32_t dy = to.Y - from.Y;
     const int32_t ax = dx < 0 ? -dx : dx;
@@ -219,8 +219,8 @@ LineRun PlanLineOnSurface(TBitmap& bitmap, TPoint from, TPoint to) {
     const int32_t lastMinor = b - (a + bias <= 2 * b ? 1 : 0);
     const TPoint last = xMajor ? TPoint{to.X - sx, from.Y + sy * lastMinor}
                                : TPoint{from.X + sx * lastMinor, to.Y - sy};
-    const std::ptrdiff_t yStride = std::ptrdiff_t{sy} * bitmap.Width();
-    return {bitmap.ScanLine(from.Y) + from.X,
+    const std::ptrdiff_t yStride = std::ptrdiff_t{sy} * surface.Width;
+    return {surface.Row(from.Y) + from.X,
             xMajor ? sx : yStride,
             xMajor ? yStride : sx,
             2 * b - a + bias,
@@ -233,18 +233,18 @@ LineRun PlanLineOnSurface(TBitmap& bitmap, TPoint from, TPoint to) {
 
 // Any other line: the visible steps and the state at the first come from the line's own
 // equation, so a line costs what it shows, however far its ends lie.
-LineRun PlanClippedLine(TBitmap& bitmap, TPoint from, TPoint to) {
-    const Walk w = MakeWalk(from, to, bitmap.Width(), bitmap.Height());
+LineRun PlanClippedLine(const Surface& surface, TPoint from, TPoint to) {
+    const Walk w = MakeWalk(from, to, surface.Width, surface.Height);
     const Span visible = VisibleSteps(w);
     if (visible.IsEmpty()) return {};
     const StepState state = StateAt(w, static_cast<uint64_t>(visible.first));
     const TPoint first = PixelAt(w, visible.first, state.minorOffset);
     const TPoint last =
         PixelAt(w, visible.last, MinorOffsetAt(w, static_cast<uint64_t>(visible.last)));
-    const std::ptrdiff_t width = bitmap.Width();
+    const std::ptrdiff_t width = surface.Width;
     const std::ptrdiff_t xStride = w.xMajor ? w.majorDirection : w.minorDirection;
     const std::ptrdiff_t yStride = (w.xMajor ? w.minorDirection : w.majorDirection) * width;
-    return {bitmap.ScanLine(first.Y) + first.X,
+    return {surface.Row(first.Y) + first.X,
             w.xMajor ? xStride : yStride,
             w.xMajor ? yStride : xStride,
             state.error,
@@ -259,13 +259,13 @@ LineRun PlanClippedLine(TBitmap& bitmap, TPoint from, TPoint to) {
 
 // Draws the visible part of a line of non-zero length and returns the box of the pixels it
 // touched.
-TRect DrawLine(TBitmap& bitmap, TPoint from, TPoint to, RasterOp op) {
-    const LineRun run = OnSurface(from, bitmap) && OnSurface(to, bitmap)
-                            ? PlanLineOnSurface(bitmap, from, to)
-                            : PlanClippedLine(bitmap, from, to);
+TRect DrawLine(const Surface& surface, TPoint from, TPoint to, RasterOp op) {
+    const LineRun run = OnSurface(from, surface) && OnSurface(to, surface)
+                            ? PlanLineOnSurface(surface, from, to)
+                            : PlanClippedLine(surface, from, to);
     if (run.count == 0) return {};
     if (run.horizontal) {  // one run along a row, the fastest case
-        TPixel* const row = bitmap.ScanLine(run.touched.Top);
+        TPixel* const row = surface.Row(run.touched.Top);
         ApplyToRun(row + run.touched.Left, row + run.touched.Right, op);
     } else {
         RunBresenham(run.start, run.majorStride, run.minorStride, run.error, run.twoB, run.twoA,

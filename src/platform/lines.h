@@ -1,10 +1,13 @@
 // What the canvas's primitives share below its public face: the raster operation every pixel
-// goes through, and the line walker. Not for use outside the canvas.
+// goes through, and the line walker. They work on rows of pixels alone and know nothing of the
+// bitmap or the canvas above them (graphics.h), their one user.
 #pragma once
 
-#include "platform/graphics.h"
+#include "platform/graphtypes.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace platform::raster {
 
@@ -25,8 +28,6 @@ inline constexpr RasterOp ModeOp(TPenMode mode, TGraphicsColor color) {
     return CopyOp(color);
 }
 
-inline constexpr RasterOp PenOp(const TPen& pen) { return ModeOp(pen.Mode, pen.Color); }
-
 inline void ApplyToRun(TPixel* first, TPixel* last, RasterOp op) {
     if (op.keep == 0) {
         std::fill(first, last, op.flip);
@@ -35,8 +36,18 @@ inline void ApplyToRun(TPixel* first, TPixel* last, RasterOp op) {
     }
 }
 
+// The pixels drawn on: Height rows of Width pixels each, one row after the other.
+struct Surface {
+    TPixel* Pixels;
+    int32_t Width;
+    int32_t Height;
+
+    // Row y, which must lie in 0 .. Height - 1.
+    TPixel* Row(int32_t y) const { return Pixels + static_cast<std::size_t>(y) * Width; }
+};
+
 // Draws the visible part of the line from `from` to `to` (of non-zero length), leaving out its
-// end pixel, and returns the box of the pixels it touched (empty when none lie on the bitmap).
-TRect DrawLine(TBitmap& bitmap, TPoint from, TPoint to, RasterOp op);
+// end pixel, and returns the box of the pixels it touched (empty when none lie on the surface).
+TRect DrawLine(const Surface& surface, TPoint from, TPoint to, RasterOp op);
 
 }  // namespace platform::raster

@@ -20,12 +20,6 @@ readonly DISABLED_BUTTONS=(button4 clear)
 
 LINES=""
 
-# Writes a picture of a button as the screen shows it.
-capture_button() {
-  timeout 10 import -window "$WINDOW" -crop "$(button_crop "$1")" +repage -depth 8 "ppm:$2" \
-    2>/dev/null || fail "could not picture $1"
-}
-
 capture_disabled_buttons() {
   local button
   for button in "${DISABLED_BUTTONS[@]}"; do

@@ -13,7 +13,6 @@ set -euo pipefail
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-readonly PAINT_SECONDS=10
 # A fast run takes 2.7 s at least; two nested ones twice that. Far more is left for a slow
 # machine.
 readonly RUN_SECONDS=40
@@ -28,30 +27,7 @@ now_ms() {
   printf '%s\n' $((t / 1000))
 }
 
-# Waits until the drawing area is all white ("white") or shows anything else ("drawn").
-wait_for_area() {
-  local want="$1" what="$2" seconds="$3" deadline=$((SECONDS + $3)) differing=""
-  local actual="$SCRATCH/area.ppm" white="$SCRATCH/white.ppm"
-  while ((SECONDS < deadline)); do
-    if capture_area "$actual"; then
-      [[ -f "$white" ]] || timeout 10 convert "$actual" -fill white -colorize 100 "$white"
-      differing="$(differing_pixels "$white" "$actual")"
-      if [[ "$want" == white && "$differing" == 0 ]] ||
-        [[ "$want" == drawn && "$differing" =~ ^[1-9] ]]; then
-        return 0
-      fi
-    fi
-    sleep 0.2
-  done
-  if [[ "$want" == white ]]; then
-    fail "after $what the drawing area is not white within $seconds s" \
-      "(${differing:-no comparable picture}${differing:+ pixels are not})"
-  fi
-  fail "after $what nothing is drawn on the drawing area within $seconds s"
-}
-
-# The drawing area at its place with the default settings, in the screen's device pixels.
-capture_area() { capture_box "$1" "$AREA_LEFT" "$AREA_TOP" "$AREA_WIDTH" "$AREA_HEIGHT"; }
+WHITE=""
 
 # Presses "Button6-fast" twice, the second time during the first run, and then "Button4" and
 # "Clear Drawing Area" by turns while the outer run must still be going.
@@ -73,17 +49,19 @@ if [[ -n "${2:-}" ]]; then
   export QT_SCALE_FACTOR="$2"
 fi
 start_program
-wait_for_area white "the start" "$PAINT_SECONDS"
+WHITE="$SCRATCH/white.ppm"
+white_area_picture "$WHITE"
+expect_area "$WHITE" "the start"
 
 press button6
-wait_for_area drawn "pressing \"Button6-fast\"" "$PAINT_SECONDS"
-wait_for_area white "a fast run" "$RUN_SECONDS"
+wait_for_area other "$WHITE" "pressing \"Button6-fast\""
+expect_area "$WHITE" "a fast run" "$RUN_SECONDS"
 
 nested_runs_with_greyed_presses
-wait_for_area white "nested fast runs with \"Button4\" and \"Clear Drawing Area\" pressed" \
+expect_area "$WHITE" "nested fast runs with \"Button4\" and \"Clear Drawing Area\" pressed" \
   "$RUN_SECONDS"
 
 press button4
-wait_for_area drawn "pressing \"Button4\" once the runs were over" "$PAINT_SECONDS"
+wait_for_area other "$WHITE" "pressing \"Button4\" once the runs were over"
 press quit
 expect_clean_exit

@@ -15,8 +15,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 # shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
-readonly BOX_SECONDS=10
-
 # Each press must change the picture, so that its effect can be waited for. A second press of
 # a line button, and of "Do Some Shapes" after the bars covered parts of its squares, show the
 # exclusive-or pen at work. The last two presses of Button2 come close enough together to reach
@@ -25,24 +23,6 @@ readonly PRESSES=(button1 button2 shapes button4 button1 button3 shapes clear
   button3 button2 button2)
 
 ONLINE_URL="${3:-}"
-BOX=""
-
-draw_and_compare() {
-  local pressed=() step=0 previous="$SCRATCH/expected-0.ppm" expected button
-  expected_picture "$previous"
-  expect_area "$previous" "the start"
-  for button in "${PRESSES[@]}"; do
-    pressed+=("$button")
-    step=$((step + 1))
-    expected="$SCRATCH/expected-$step.ppm"
-    expected_picture "$expected" "${pressed[@]}"
-    ! cmp -s "$previous" "$expected" ||
-      fail "press $step ($button) would change nothing that could be waited for"
-    press "$button"
-    expect_area "$expected" "the presses ${pressed[*]}"
-    previous="$expected"
-  done
-}
 
 # Reads the clipboard in one format as another program would; the bytes go to the file given.
 read_clipboard() {
@@ -82,33 +62,16 @@ expect_no_message_box() {
     fail "a window titled \"QMW260\" is shown before \"Prep Paste URL\" was pressed"
 }
 
-wait_for_message_box() {
-  BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$BOX_SECONDS")" ||
-    fail "no message box titled \"QMW260\" appeared within $BOX_SECONDS s$(ended_note)"
-}
-
-# Return on the box's OK button, which has the focus; there is no window manager to give the
-# box the keyboard, so it is given the focus directly.
-dismiss_message_box() {
-  timeout 10 xdotool windowfocus --sync "$BOX" key Return ||
-    fail "could not press Return in the message box"
-  local deadline=$((SECONDS + BOX_SECONDS))
-  while ((SECONDS < deadline)); do
-    [[ -z "$(find_window "$BOX_PATTERN")" ]] && return 0
-    sleep 0.2
-  done
-  fail "the message box is still shown $BOX_SECONDS s after Return was pressed in it"
-}
-
 e2e_begin "${1:-}"
 [[ -n "$ONLINE_URL" ]] || fail "usage: $0 PATH-OF-QMW260 PATH-OF-e2e_expected_surface URL"
 surface_begin "${2:-}"
 start_program
-draw_and_compare
+presses_show_pictures expected_picture "${PRESSES[@]}"
 expect_no_message_box
 press link
-wait_for_message_box
+wait_for_box "message box"
 expect_url_on_clipboard
-dismiss_message_box
+# Return on the box's OK button, which has the focus.
+dismiss_box Return
 press quit
 expect_clean_exit

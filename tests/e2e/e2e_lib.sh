@@ -21,10 +21,13 @@ source "$QMW260_ROOT/tests/e2e/e2e_wine.sh"
 
 readonly WINDOW_SECONDS=30
 readonly EXIT_SECONDS=20
+readonly BOX_SECONDS=10
+readonly PAINT_SECONDS=10
 
 PROGRAM=""
 PROGRAM_PID=""
 WINDOW=""
+BOX=""
 TEST_NAME=""
 SCRATCH=""
 WORK_DIR=""
@@ -37,7 +40,7 @@ e2e_begin() {
   [[ -x "$PROGRAM" ]] || fail "usage: $0 PATH-OF-QMW260 (got '${PROGRAM}')"
   PROGRAM="$(cd "$(dirname "$PROGRAM")" && pwd)/$(basename "$PROGRAM")"
   RESULT_DIR="$PWD"
-  rm -f "$RESULT_DIR/$TEST_NAME-failure.png"
+  rm -f "$RESULT_DIR/$TEST_NAME"-{failure,expected,actual,diff}.png
   SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/qmw260-e2e.XXXXXX")"
   WORK_DIR="$SCRATCH/cwd"
   mkdir "$WORK_DIR"
@@ -136,6 +139,53 @@ ended_note() {
   fi
 }
 
+# ---- Boxes and the keyboard -----------------------------------------------------------------
+
+# Waits for a message or error box of the program, the only window titled like the application
+# alone; sets BOX. The words given say what is waited for, for the failure.
+wait_for_box() {
+  local what="${1:-box}" seconds="${2:-$BOX_SECONDS}"
+  BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$seconds")" ||
+    fail "no $what (a window titled \"QMW260\") appeared within $seconds s$(ended_note)"
+}
+
+# Waits until no box is shown. Under Wine without a window manager, the window of a box that
+# closed stays on the screen for about a second more.
+wait_until_no_box() {
+  local after="$1" deadline=$((SECONDS + BOX_SECONDS))
+  while [[ -n "$(find_window "$BOX_PATTERN")" ]]; do
+    ((SECONDS < deadline)) || fail "a box is still shown $BOX_SECONDS s after $after"
+    sleep 0.2
+  done
+}
+
+# Gives the keyboard to a window. There is no window manager to give it to a new window, a box
+# included.
+focus_window() {
+  timeout 10 xdotool windowfocus --sync "$1" || fail "could not give the keyboard to window $1"
+}
+
+# Types keys (xdotool's names: Tab, shift+Tab, space, Return, ...) into the window that has the
+# keyboard, KEY_DELAY_MS apart (xdotool's own 12 unless set).
+type_keys() {
+  timeout 10 xdotool key --clearmodifiers --delay "${KEY_DELAY_MS:-12}" "$@" ||
+    fail "could not type $*"
+}
+
+# Types keys into the given window.
+type_into() {
+  local window="$1"
+  shift
+  focus_window "$window"
+  type_keys "$@"
+}
+
+# Types keys into the box, which must then go.
+dismiss_box() {
+  type_into "$BOX" "$@"
+  wait_until_no_box "$* was typed into it"
+}
+
 # Checks the window's place and size ("left top width height": the frame's place, the client
 # area's size) by its client area's. There is no window manager, so the window has no frame and
 # its client area is where the frame would be; but see client_offset. The window may be placed
@@ -206,11 +256,15 @@ else:
 '
 
 # Checks that the window carries the program's icon for window managers and task bars
-# (_NET_WM_ICON), each image at one of the packaged sizes.
+# (_NET_WM_ICON), each image at one of the packaged sizes. The icon may come a moment after
+# the window's first frame, so this waits a little for it.
 expect_window_icon() {
-  local sizes
-  sizes="$(timeout 10 xprop -id "$WINDOW" _NET_WM_ICON |
-    grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9 x\n' || true)"
+  local sizes="" deadline=$((SECONDS + 5))
+  while [[ -z "$sizes" ]] && ((SECONDS < deadline)); do
+    sizes="$(timeout 10 xprop -id "$WINDOW" _NET_WM_ICON |
+      grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9 x\n' || true)"
+    [[ -n "$sizes" ]] || sleep 0.2
+  done
   [[ -n "$sizes" ]] || fail "the window has no icon (_NET_WM_ICON)"
   local size
   while read -r size; do
@@ -220,9 +274,9 @@ expect_window_icon() {
 }
 
 # A length in the design's pixels as device pixels at the display scale the test set
-# (QT_SCALE_FACTOR, 1 when unset), rounded down, or up when the second argument is "up".
+# (display_scale), rounded down, or up when the second argument is "up".
 device_pixels() {
-  awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" -v up="${2:-}" 'BEGIN {
+  awk -v n="$1" -v s="$(display_scale)" -v up="${2:-}" 'BEGIN {
     d = n * s; r = int(d); if (up == "up" && r < d) r++; print r }'
 }
 
@@ -250,6 +304,25 @@ capture_box() {
     +repage -depth 8 "ppm:$file" 2>/dev/null
 }
 
+# Writes the drawing area as the screen shows it, as a PPM picture.
+capture_area() {
+  capture_box "$1" "$AREA_LEFT" "$AREA_TOP" "$AREA_WIDTH" "$AREA_HEIGHT"
+}
+
+# Writes a picture of the named button of the design as the screen shows it.
+capture_button() {
+  # shellcheck disable=SC2086  # the four numbers of the rectangle
+  capture_box "$2" ${BUTTON_RECT[$1]} || fail "could not picture $1"
+}
+
+# Writes a white picture of the drawing area's size as the screen shows it, to wait for an
+# area that must be white again.
+white_area_picture() {
+  capture_area "$SCRATCH/sized.ppm" || fail "could not picture the drawing area"
+  timeout 10 convert "$SCRATCH/sized.ppm" -fill white -colorize 100 "$1" ||
+    fail "could not make a white picture"
+}
+
 # The number of pixels in which two pictures differ, or nothing when they cannot be compared.
 differing_pixels() {
   local count
@@ -257,6 +330,44 @@ differing_pixels() {
   if [[ "$count" =~ ^[0-9]+$ ]]; then
     printf '%s\n' "$count"
   fi
+}
+
+# Waits up to the given seconds (PAINT_SECONDS unless given) until the drawing area shows the
+# picture ("same") or any other ("other"); on a timeout keeps the picture waited for, the last
+# one captured and a map of their differences beside the test, and fails.
+wait_for_area() {
+  local want="$1" expected="$2" what="$3" seconds="${4:-$PAINT_SECONDS}"
+  local actual="$SCRATCH/actual.ppm" deadline=$((SECONDS + seconds)) differing=""
+  while ((SECONDS < deadline)); do
+    if capture_area "$actual"; then
+      differing="$(differing_pixels "$expected" "$actual")"
+      if [[ "$want" == same && "$differing" == 0 ]] ||
+        [[ "$want" == other && -n "$differing" && "$differing" != 0 ]]; then
+        return 0
+      fi
+    fi
+    sleep 0.2
+  done
+  keep_pictures "$expected" "$actual"
+  if [[ "$want" == same ]]; then
+    fail "after $what the drawing area does not show the expected picture within $seconds s" \
+      "(${differing:-no comparable picture}${differing:+ pixels differ})"
+  fi
+  fail "after $what the drawing area still shows the same picture $seconds s later"
+}
+
+# Waits until the drawing area shows the picture.
+expect_area() { wait_for_area same "$@"; }
+
+keep_pictures() {
+  local stem="$RESULT_DIR/$TEST_NAME"
+  timeout 10 convert "$1" "$stem-expected.png" || true
+  if [[ -s "$2" ]]; then
+    timeout 10 convert "$2" "$stem-actual.png" || true
+    timeout 10 compare "$1" "$2" "$stem-diff.png" 2>/dev/null || true
+  fi
+  printf '%s: the expected and the shown drawing area and their differences are in %s\n' \
+    "$TEST_NAME" "$stem-{expected,actual,diff}.png" >&2
 }
 
 # Clicks the middle of a button of the design (window_design.sh).

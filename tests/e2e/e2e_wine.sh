@@ -12,6 +12,8 @@ LAUNCHER=()
 # so nobody minimizes or maximizes them) or places, minimizes and maximizes them itself (N), as
 # a test that minimizes a window wants. Set before e2e_begin; each test sets it anew.
 WINE_MANAGED=Y
+# The display's dots per inch (Windows' LogPixels: 96 at 100 %, 192 at 200 %), likewise.
+WINE_DPI=96
 
 # The launcher's last word is the wine command (before it may come a wrapper of it).
 under_wine() {
@@ -41,9 +43,28 @@ launcher_begin() {
   export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES='mscoree,mshtml='
   launcher_end
   wine_prefix_ready || fail "Wine could not set up its prefix $WINEPREFIX"
-  "${LAUNCHER[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$WINE_MANAGED" /f \
-    >"$SCRATCH/wine-reg.log" 2>&1 </dev/null ||
-    fail "could not set up Wine's window management: $(cat "$SCRATCH/wine-reg.log")"
+  # Both settings in one start of Wine's registry editor.
+  cat >"$SCRATCH/settings.reg" <<EOF
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="$WINE_MANAGED"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"LogPixels"=dword:$(printf '%08x' "$WINE_DPI")
+EOF
+  "${LAUNCHER[@]}" regedit /S "$SCRATCH/settings.reg" >"$SCRATCH/wine-reg.log" 2>&1 </dev/null ||
+    fail "could not set up Wine's window management and DPI: $(cat "$SCRATCH/wine-reg.log")"
+}
+
+# How many device pixels make one pixel of the design: the DPI over 96 under Wine, Qt's scale
+# factor (QT_SCALE_FACTOR, 1 when unset) for the Linux program.
+display_scale() {
+  if under_wine; then
+    awk -v dpi="$WINE_DPI" 'BEGIN { print dpi / 96 }'
+  else
+    printf '%s\n' "${QT_SCALE_FACTOR:-1}"
+  fi
 }
 
 launcher_end() {
@@ -55,12 +76,88 @@ launcher_end() {
 
 # Where the client area lies in the window's frame, "dx dy". Without a window manager the Linux
 # program has no frame at all; Wine keeps the frame's room that a window manager would draw in
-# (a 4-pixel border and a caption of 19 at the metrics of a new prefix) and shows the client
-# area inside it.
+# (at 96 dpi a 4-pixel border and a caption of 19 at the metrics of a new prefix, which grow
+# with the DPI) and shows the client area inside it.
 client_offset() {
-  if under_wine; then
-    printf '4 23\n'
-  else
+  if ! under_wine; then
     printf '0 0\n'
+    return
   fi
+  case "$WINE_DPI" in
+    96) printf '4 23\n' ;;
+    120) printf '4 28\n' ;;
+    144) printf '5 33\n' ;;
+    192) printf '5 42\n' ;;
+    *) fail "the frame of Wine's windows at $WINE_DPI dpi is not known here" ;;
+  esac
 }
+
+# What e2e_window_probe (a Windows program of the build) tells of the shown window with the
+# given title: "controls" or "names", see window_probe.cpp. Its lines, without their CRs.
+window_probe() {
+  "${LAUNCHER[@]}" "$QMW260_E2E_WINDOW_PROBE" "$@" </dev/null 2>>"$SCRATCH/probe.log" | tr -d '\r'
+}
+
+# The middle of each button of the error box, "x y" in screen coordinates, by its caption; set
+# by expect_box_buttons.
+declare -A BOX_BUTTON_MIDDLE=()
+
+# Checks that the error box shows its two buttons, OK and Cancel, each wholly inside the box and
+# drawn (its caption's dark pixels inside its edges, on the screen itself); sets
+# BOX_BUTTON_MIDDLE. The box may still be laying itself out when it appears: waits a little.
+expect_box_buttons() {
+  local deadline=$((SECONDS + 5))
+  [[ -n "${QMW260_E2E_WINDOW_PROBE:-}" ]] || fail "QMW260_E2E_WINDOW_PROBE names no probe"
+  until box_buttons_shown; do
+    ((SECONDS < deadline)) || fail "the error box: $BOX_PROBLEM"
+    sleep 0.2
+  done
+}
+
+BOX_PROBLEM=""
+
+# True when the box's buttons are as they must be (and sets BOX_BUTTON_MIDDLE); else sets
+# BOX_PROBLEM to what is wrong.
+box_buttons_shown() {
+  local kind class text rect visible box="" caption left top right bottom
+  local -A found=()
+  while IFS=$'\t' read -r kind class text rect visible; do
+    case "$kind" in
+      client) box="$class" ;;
+      control) [[ "$class" != Button || "$visible" != 1 ]] || found[$text]="$rect" ;;
+    esac
+  done < <(window_probe controls QMW260)
+  [[ -n "$box" ]] || { BOX_PROBLEM="the probe found no box"; return 1; }
+  read -r left top right bottom <<<"$box"
+  for caption in OK Cancel; do
+    [[ -n "${found[$caption]:-}" ]] || { BOX_PROBLEM="no shown button \"$caption\""; return 1; }
+    local bl bt br bb
+    read -r bl bt br bb <<<"${found[$caption]}"
+    ((bl >= left && bt >= top && br <= right && bb <= bottom && br > bl && bb > bt)) || {
+      BOX_PROBLEM="the button \"$caption\" ($bl,$bt)-($br,$bb) is not inside the box"
+      BOX_PROBLEM+=" ($left,$top)-($right,$bottom)"
+      return 1
+    }
+    local verdict
+    verdict="$(timeout 10 import -window root -crop "$((br - bl))x$((bb - bt))+$bl+$bt" \
+      -depth 8 rgb:- 2>/dev/null | python3 -c "$CAPTION_DRAWN_CHECK" "$((br - bl))" "$((bb - bt))")"
+    [[ "$verdict" == ok ]] || { BOX_PROBLEM="the button \"$caption\" is not drawn: $verdict"; return 1; }
+    BOX_BUTTON_MIDDLE[$caption]="$(((bl + br) / 2)) $(((bt + bb) / 2))"
+  done
+}
+
+# Reads a raw RGB picture of a button from stdin (its width and height as arguments); prints
+# "ok" when dark pixels, the caption's, lie inside its edges, else what it saw.
+readonly CAPTION_DRAWN_CHECK='
+import sys
+width, height = int(sys.argv[1]), int(sys.argv[2])
+data = sys.stdin.buffer.read()
+if len(data) != width * height * 3:
+    print(f"picture has {len(data)} bytes, expected {width * height * 3}")
+    sys.exit()
+inset = 3
+dark = sum(max(data[i:i + 3]) < 96
+           for y in range(inset, height - inset) for x in range(inset, width - inset)
+           for i in [(y * width + x) * 3])
+print("ok" if dark >= 5 else f"{dark} dark pixels inside its edges")
+'

@@ -3,13 +3,13 @@
 # without running the closing handler, so the settings file is left exactly as it was; OK goes
 # back to the event loop, and the window opens and stays usable. The box's buttons are reached
 # from the keyboard: the focus starts on OK, Tab moves it to Cancel, Space presses the button
-# that has it, and Return and Escape both answer OK, as the box's close button does.
+# that has it, and Return and Escape both answer OK, as the box's close button does. Under Wine
+# each box is looked at first: its buttons, found by their captions, lie inside it and are drawn,
+# and some answers are clicks on them.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
-
-BOX=""
 
 # A fresh working directory for the next start of the program.
 fresh_directory() {
@@ -20,18 +20,37 @@ fresh_directory() {
 # Starts the program and waits for an error box to appear, whatever else shows.
 start_expecting_box() {
   launch_program
-  wait_for_box
+  wait_for_error_box
 }
 
-wait_for_box() {
-  BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$WINDOW_SECONDS")" ||
-    fail "no error box titled \"QMW260\" appeared within $WINDOW_SECONDS s$(ended_note)"
+# At the start it comes in the window's stead, so it is given the window's time. Under Wine the
+# box is looked at first: its buttons lie inside it and are drawn.
+wait_for_error_box() {
+  wait_for_box "error box" "$WINDOW_SECONDS"
+  if under_wine; then
+    expect_box_buttons
+  fi
 }
 
-# Types the given keys into the box.
-answer_box() {
-  timeout 10 xdotool windowfocus --sync "$BOX" || fail "could not focus the error box"
-  timeout 10 xdotool key --clearmodifiers "$@" || fail "could not type $* into the error box"
+# Presses the box's button of the given caption: under Wine with the mouse, where it was found
+# and seen drawn inside the box (expect_box_buttons); elsewhere from the keyboard.
+press_box_button() {
+  if ! under_wine; then
+    if [[ "$1" == Cancel ]]; then type_into "$BOX" Tab space; else type_into "$BOX" Return; fi
+    return
+  fi
+  local x y
+  read -r x y <<<"${BOX_BUTTON_MIDDLE[$1]}"
+  timeout 10 xdotool mousemove "$x" "$y" click 1 || fail "could not click $1 in the error box"
+}
+
+# Ctrl+C in the box puts its caption and text on the clipboard, as in the system's boxes.
+expect_box_text_copied() {
+  local copied
+  type_into "$BOX" ctrl+c
+  copied="$(timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)"
+  [[ "$copied" == QMW260$'\n\n'*$'\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.' ]] ||
+    fail "Ctrl+C in the error box copied '$copied'"
 }
 
 # The working directory holds exactly the given names.
@@ -54,7 +73,7 @@ e2e_begin "$@"
 fresh_directory
 mkdir "$WORK_DIR/$SETTINGS_FILE"
 start_expecting_box
-answer_box Tab space
+press_box_button Cancel
 expect_exit failed
 expect_settings_directory_untouched
 
@@ -66,23 +85,27 @@ hand_edited='[DrawingArea]\n; too large to draw\nWidth=9000\n\n[WindowPosnAndSiz
 write_settings "$hand_edited"
 cp "$WORK_DIR/$SETTINGS_FILE" "$SCRATCH/before"
 start_expecting_box
-answer_box Tab space
+type_into "$BOX" Tab space
 expect_exit failed
 cmp -s "$SCRATCH/before" "$WORK_DIR/$SETTINGS_FILE" || fail "Cancel changed $SETTINGS_FILE"
 expect_directory_holds "$SETTINGS_FILE"
 
 # 3. The same, answered with Escape, which means OK: the window opens where the file says and
-#    stays usable. A drawing command without a drawing area brings the error box again, which
-#    Return answers with OK, and "Quit" then ends the program cleanly and writes the settings.
+#    stays usable. A drawing command without a drawing area brings the error box again (whose
+#    text Ctrl+C copies, under Wine), and its OK button answers it; "Quit" then ends the program
+#    cleanly and writes the settings.
 fresh_directory
 write_settings "$hand_edited"
 start_expecting_box
-answer_box Escape
+type_into "$BOX" Escape
 wait_for_main_window
 expect_geometry "100 50 600 450"
 press button1
-wait_for_box
-answer_box Return
+wait_for_error_box
+if under_wine; then
+  expect_box_text_copied
+fi
+press_box_button OK
 press quit
 expect_clean_exit
 # shellcheck disable=SC2016
@@ -90,17 +113,17 @@ expect_settings '[DrawingArea]\r\n; too large to draw\r\nWidth=9000\r\n\r\n[Wind
 expect_directory_holds "$SETTINGS_FILE"
 
 # 4. The directory again, answered with Return (OK): the window opens with its designed place
-#    and size. "Quit" fails to read the settings as well and shows the error box, and Cancel
-#    there ends the program at once.
+#    and size. "Quit" fails to read the settings as well and shows the error box, and its
+#    Cancel button there ends the program at once.
 fresh_directory
 mkdir "$WORK_DIR/$SETTINGS_FILE"
 start_expecting_box
-answer_box Return
+type_into "$BOX" Return
 wait_for_main_window
 expect_geometry "512 111 574 436"
 press quit
-wait_for_box
-answer_box Tab space
+wait_for_error_box
+press_box_button Cancel
 expect_exit failed
 expect_settings_directory_untouched
 
@@ -115,7 +138,7 @@ send_close_request "$BOX" || fail "could not send the close request to the error
 wait_for_main_window
 expect_geometry "512 111 574 436"
 send_close_request "$WINDOW" || fail "could not send the close request to the window"
-wait_for_box
-answer_box Tab space
+wait_for_error_box
+type_into "$BOX" Tab space
 expect_exit failed
 expect_settings_directory_untouched

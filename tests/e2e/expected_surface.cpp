@@ -1,92 +1,32 @@
 // Writes what the drawing area must show after a row of button presses on a fresh start with
 // the default settings, as a binary PPM picture, for the end-to-end tests to hold a screenshot
 // against. The picture comes from the slow reference rasteriser and the figures' colours and
-// places written out below, never from the window's own drawing code, so that a fault there
-// cannot hide in its own picture.
+// places written out in tests/support/drawings.h, never from the window's own drawing code, so
+// that a fault there cannot hide in its own picture.
 //
 //   e2e_expected_surface [-o FILE] PRESS...
 //
 // A press is one of: shapes ("Do Some Shapes"), button1 to button4, clear ("Clear Drawing
 // Area"). The buttons with random figures have no fixed picture and are not offered.
-#include "support/reference_raster.h"
+#include "support/drawings.h"
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+using drawings::Press;
 using platform::TBitmap;
 using platform::TGraphicsColor;
 using reference::kWhite;
-using reference::Point;
 
 namespace {
 
-// The defaults of a run without a settings file.
-constexpr int kWidth = 300;
-constexpr int kHeight = 200;
-constexpr TGraphicsColor kBackground = 0xFFFFFF;
-constexpr TGraphicsColor kPoint0 = 0x0C49FF;
-constexpr TGraphicsColor kFanColours[] = {0x0C49FF, 0x0076B2, 0x00B283,
-                                          0xFF0C34, 0xFF0CCE, 0xFF880C};
-
-constexpr TGraphicsColor kRed = 0x0000FF;
-constexpr TGraphicsColor kHalfGreen = 0x008000;
-constexpr TGraphicsColor kGreen = 0x00FF00;
-constexpr TGraphicsColor kBlue = 0xFF0000;
-
-// A figure that shows the colour on the background flips its pixels by both.
-constexpr TGraphicsColor showing(TGraphicsColor colour) { return kBackground ^ colour; }
-
-void pressDoSomeShapes(TBitmap& surface) {
-    for (int i = 0; i <= 10; ++i)
-        reference::xorSquare(surface, 10 + 10 * i, 10 + 6 * i, 4, showing(kPoint0));
-}
-
-// Both pairs of trial lines share the diagonal to the corner just outside the surface.
-void pressTrialLines(TBitmap& surface, Point secondFrom, Point secondTo, TGraphicsColor colour) {
-    reference::xorLine(surface, {0, 0}, {kWidth, kHeight}, showing(colour));
-    reference::xorLine(surface, secondFrom, secondTo, showing(colour));
-}
-
-void pressButton1(TBitmap& surface) {
-    pressTrialLines(surface, {36, 0}, {kWidth, kHeight - 32}, kBlue);
-}
-
-void pressButton2(TBitmap& surface) {
-    pressTrialLines(surface, {18, 0}, {kWidth, kHeight - 16}, kGreen);
-}
-
-// The fan's pens are the configured colours as they are, not combined with the background.
-void pressColourFan(TBitmap& surface) {
-    const Point ends[] = {{200, 10}, {190, 30}, {180, 50}, {160, 70}, {140, 90}, {120, 110}};
-    for (std::size_t i = 0; i < std::size(ends); ++i)
-        reference::xorLine(surface, {0, 0}, ends[i], kFanColours[i]);
-}
-
-void pressBars(TBitmap& surface) {
-    reference::paintRows(surface, 20, 50, kRed);
-    reference::paintRows(surface, 70, 100, kHalfGreen);
-    reference::paintRows(surface, 120, 150, kBlue);
-    reference::paintRows(surface, 170, 250, kRed);
-}
-
-// The area is painted white whatever the background colour is set to.
-void pressClear(TBitmap& surface) { reference::paintRows(surface, 0, kHeight, kWhite); }
-
-using Press = void (*)(TBitmap&);
-
 const std::map<std::string, Press>& presses() {
     static const std::map<std::string, Press> table = {
-        {"shapes", pressDoSomeShapes},
-        {"button1", pressButton1},
-        {"button2", pressButton2},
-        {"button3", pressColourFan},
-        {"button4", pressBars},
-        {"clear", pressClear},
+        {"shapes", Press::SomeShapes}, {"button1", Press::Button1}, {"button2", Press::Button2},
+        {"button3", Press::Button3},   {"button4", Press::Button4}, {"clear", Press::Clear},
     };
     return table;
 }
@@ -129,14 +69,17 @@ int main(int argc, char** argv) {
         outPath = argv[2];
         first = 3;
     }
-    auto surface = reference::solidSurface(kWidth, kHeight, kWhite);
+    const drawings::Colours defaults;
+    auto surface =
+        reference::solidSurface(drawings::kDefaultWidth, drawings::kDefaultHeight, kWhite);
     for (int i = first; i < argc; ++i) {
         const auto press = presses().find(argv[i]);
         if (press == presses().end()) {
             std::fprintf(stderr, "%s: unknown press '%s'\n", argv[0], argv[i]);
             return usage(argv[0]);
         }
-        press->second(*surface);
+        drawings::press(*surface, press->second, defaults, drawings::kDefaultWidth,
+                        drawings::kDefaultHeight);
     }
     if (!writeAll(ppmOf(*surface), outPath)) {
         std::perror(outPath != nullptr ? outPath : "standard output");

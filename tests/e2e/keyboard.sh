@@ -13,7 +13,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 # shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
-readonly BOX_SECONDS=10
+# Keys are typed 50 ms apart, each one's focus change settled before the next arrives.
+KEY_DELAY_MS=50
 
 # Steps: the keys to type, and every button pressed so far, which the drawing area must show.
 # The tab order is Quit, Prep Paste URL, Do Some Shapes, Button1 to Button6-slow, Clear Drawing
@@ -28,33 +29,12 @@ readonly STEPS=(
   "shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space|clear"
 )
 
-# Types keys into the window that has the keyboard.
-type_keys() {
-  timeout 10 xdotool key --clearmodifiers --delay 50 "$@" || fail "could not type $*"
-}
-
-focus_window() {
-  timeout 10 xdotool windowfocus --sync "$1" || fail "could not give the keyboard to window $1"
-}
-
-expect_link_box() {
-  local box deadline=$((SECONDS + BOX_SECONDS))
-  box="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$BOX_SECONDS")" ||
-    fail "Space right after the start showed no message box$(ended_note)"
-  focus_window "$box"
-  type_keys Return
-  while [[ -n "$(find_window "$BOX_PATTERN")" ]]; do
-    ((SECONDS < deadline)) || fail "the message box is still shown after Return"
-    sleep 0.2
-  done
-}
-
 e2e_begin "${1:-}"
 surface_begin "${2:-}"
 start_program
-focus_window "$WINDOW"
-type_keys space
-expect_link_box
+type_into "$WINDOW" space
+wait_for_box "message box after Space"
+dismiss_box Return
 focus_window "$WINDOW"
 
 step=0

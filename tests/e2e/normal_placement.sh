@@ -17,8 +17,7 @@ readonly WRITTEN='[WindowPosnAndSize]\r\nLeft=100\r\nTop=50\r\nWidth=600\r\nHeig
 # Chooses a command of the window's system menu by its underlined letter: n minimizes, x
 # maximizes.
 system_menu() {
-  timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "could not give the window the keyboard"
-  timeout 10 xdotool key --delay 300 alt+space "$1" || fail "could not open the system menu"
+  KEY_DELAY_MS=300 type_into "$WINDOW" alt+space "$1"
 }
 
 close_from() {

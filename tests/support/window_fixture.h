@@ -2,7 +2,6 @@
 // modal boxes, and the window made the way the program makes it.
 #pragma once
 
-#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/qt/qt_widgets.h"

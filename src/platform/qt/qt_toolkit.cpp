@@ -14,15 +14,18 @@
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegion>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -190,6 +193,24 @@ public:
     }
 };
 
+// The program's icon at every size built into it, for window managers and task bars to pick
+// from. Each file is read as the PNG it is: left to find out, Qt would load every image format
+// plugin it has, and libjpeg with them, to ask each whether it knows the file.
+const QIcon& programIcon() {
+    static const QIcon icon = [] {
+        QIcon sizes;
+        QDirIterator files(QStringLiteral(":/qmw260/icon"), {QStringLiteral("*.png")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QImageReader reader(files.next(), "png");
+            reader.setAutoDetectImageFormat(false);
+            sizes.addPixmap(QPixmap::fromImage(reader.read()));
+        }
+        return sizes;
+    }();
+    return icon;
+}
+
 // The top-level widget; it hands activation, close requests and changes of the text's size to
 // the shared layer.
 class WindowWidget final : public QWidget {
@@ -221,6 +242,9 @@ protected:
         case QEvent::Resize:
             noteFrame();
             break;
+        case QEvent::Paint:
+            scheduleIcon();
+            break;
         default:
             break;
         }
@@ -241,9 +265,17 @@ private:
     void noteFrame() {
         if (inNormalState()) normalFrameOffset_ = geometry().topLeft() - pos();
     }
+    // The icon is no part of the window's first frame, which need not wait the millisecond or
+    // more that reading its images takes: it comes once that frame is out.
+    void scheduleIcon() {
+        if (iconScheduled_) return;
+        iconScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
+    }
 
     backend::WindowEvents& events_;
     QPoint normalFrameOffset_;
+    bool iconScheduled_ = false;
 };
 
 // What assistive technology (AT-SPI) is told the program's own widgets are: the window a frame
@@ -279,24 +311,9 @@ double textScale(const QWidget& window) {
     return scale;
 }
 
-// The program's icon at every size built into it, for window managers and task bars to pick
-// from.
-const QIcon& programIcon() {
-    static const QIcon icon = [] {
-        QIcon sizes;
-        QDirIterator files(QStringLiteral(":/qmw260/icon"), {QStringLiteral("*.png")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) sizes.addFile(files.next());
-        return sizes;
-    }();
-    return icon;
-}
-
 class Window final : public backend::WindowPeer, public HasWidget {
 public:
-    explicit Window(backend::WindowEvents& events) : window_(events) {
-        window_.setWindowIcon(programIcon());
-    }
+    explicit Window(backend::WindowEvents& events) : window_(events) {}
 
     QWidget* widget() const override { return const_cast<WindowWidget*>(&window_); }
 

@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -22,25 +21,15 @@ enum : UINT {
     kActivated,             // to a form: its activation has settled, tell the shared layer
 };
 
-// Everything the backend keeps beyond its windows, from Application.Initialize to the end.
+// What the files of the backend share beyond its windows, made by the toolkit and kept from
+// Application.Initialize to the end. State that one file alone uses stays in that file.
 struct BackendData {
     HINSTANCE instance = nullptr;
     // A message-only window: the target of posted tasks and the owner of the clipboard.
     HWND taskWindow = nullptr;
     std::deque<std::function<void()>> tasks;
-    // Controls get identifiers of their own, for the dialog manager (see win32_controls.cpp).
-    WORD nextControlId = 0;
-    // The system's message font, for every control.
-    HFONT font = nullptr;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
-    int runningLoops = 0;
-    bool quitRequested = false;
-    // The timer every pause waits on; see win32_sleep.cpp.
-    HANDLE sleepTimer = nullptr;
-    bool raisedTimerResolution = false;
-    // Set only while the error box is being shown, until it has been adapted.
-    HHOOK errorBoxHook = nullptr;
 
     // Runs the task once from the event loop, when it next turns (or from a pump or a modal
     // box's loop, whichever comes first).
@@ -59,6 +48,18 @@ std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 std::string TextOf(HWND hwnd);
 void SetTextOf(HWND hwnd, const std::string& text);
+
+// A DLL of the system's folder (never one of the same name beside the program), loaded for the
+// program's life; null where there is none.
+HMODULE SystemLibrary(const wchar_t* name);
+
+// A function of a system DLL that older systems may lack; null where it is missing.
+template <typename Call>
+Call FunctionOf(HMODULE module, const char* name) {
+    if (module == nullptr) return nullptr;
+    // By way of a function of no arguments, which any function pointer may be cast to and back.
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
 
 // Every peer of this backend is one window.
 class HasHandle {

@@ -1,6 +1,8 @@
 // What every window class of this backend shares: how it is registered, and how its window
-// procedure finds the peer that made the window.
+// procedure finds the peer that made the window; and how the backend finds the system's DLLs.
 #include "platform/win32/win32_backend.h"
+
+#include <string>
 
 namespace platform::win32 {
 
@@ -28,6 +30,13 @@ void* PeerOfWindow(HWND hwnd, UINT message, LPARAM lParam) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     return reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+HMODULE SystemLibrary(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
 }
 
 }  // namespace platform::win32

@@ -1,6 +1,7 @@
 // Push buttons and the text box: the system's BUTTON and EDIT controls (themed, version 6,
-// through the manifest), in the system's message font.
+// through the manifest), in the message font their form has made for its DPI.
 #include "platform/win32/win32_controls.h"
+#include "platform/win32/win32_form.h"
 
 #include <utility>
 
@@ -14,9 +15,11 @@ constexpr wchar_t kButtonPeerProperty[] = L"QMW260.ButtonPeer";
 // and Enter outside any button (WM_COMMAND with IDCANCEL or IDOK) press nothing.
 constexpr WORD kFirstControlId = 100;
 
+// Each control gets an identifier of its own, for the dialog manager; after the last of the
+// 16 bits they start again at the first.
 WORD NextControlId() {
     static_assert(kFirstControlId > IDCONTINUE);
-    WORD& next = Data().nextControlId;
+    static WORD next = kFirstControlId;
     if (next < kFirstControlId) next = kFirstControlId;
     return next++;
 }
@@ -91,7 +94,9 @@ HWND MakeChild(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND pare
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), Data().instance,
                                 peer);
     if (hwnd == nullptr) throw Exception("A control could not be created");
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Data().font), FALSE);
+    const Form* form = FormOf(parent);
+    SendMessageW(hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(form != nullptr ? form->Font() : nullptr), FALSE);
     return hwnd;
 }
 

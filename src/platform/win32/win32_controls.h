@@ -6,8 +6,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace platform::win32 {
+
+// What assistive technology reads of a control (win32_accessible.cpp): empty texts and role 0
+// leave the system's own.
+struct AccessibleFacts {
+    std::wstring name;
+    std::wstring description;
+    LONG role = 0;
+};
+void SetAccessibleFacts(HWND control, AccessibleFacts facts);
 
 // The part every control shares: one child window, owned by the peer, in its form's client area.
 template <typename Peer>
@@ -35,10 +45,15 @@ public:
     void Raise() override {
         SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    // FIXME: the names for MSAA.
-    void SetAccessibleText(const std::string&, const std::string&) override {}
+    void SetAccessibleText(const std::string& name, const std::string& description) override {
+        SetAccessibleFacts(hwnd_, AccessibleFacts{Widen(name), Widen(description), accessibleRole()});
+    }
 
 protected:
+    // The role assistive technology announces, where it is not the system's for the class
+    // (an MSAA role, ROLE_SYSTEM_...); 0 for the system's.
+    virtual LONG accessibleRole() const { return 0; }
+
     HWND hwnd_;
 };
 

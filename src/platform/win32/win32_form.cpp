@@ -33,9 +33,15 @@ LRESULT Route(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_WINDOWPOSCHANGED:
         form.FrameChanged();
         break;  // DefWindowProc sends WM_SIZE and WM_MOVE
-    case WM_DPICHANGED:
-        form.DpiChanged(*reinterpret_cast<const RECT*>(lParam));
+    case WM_GETMINMAXINFO:
+        form.LimitTracking(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
+    case WM_DPICHANGED:
+        form.DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_SETTINGCHANGE:
+        form.SettingChanged();
+        break;
     default:
         break;
     }
@@ -78,12 +84,15 @@ Form::Form(backend::WindowEvents& events) : events_(events) {
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                             nullptr, Data().instance, this);
     if (hwnd_ == nullptr) throw Exception("The window could not be created");
+    dpi_ = DpiOfWindow(hwnd_);
+    takeMessageFont(MessageFontFor(dpi_));
     FrameChanged();
 }
 
 Form::~Form() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
+    if (font_ != nullptr) DeleteObject(font_);
 }
 
 void Form::Show() {

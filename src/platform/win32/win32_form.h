@@ -1,9 +1,11 @@
 // A form: an overlapped, resizable top-level window that makes its controls. The window
 // procedure (win32_form.cpp) routes each message to one small method; the geometry
-// (win32_geometry.cpp) and the keyboard (win32_keys.cpp) have files of their own.
+// (win32_geometry.cpp), the scale (win32_scale.cpp) and the keyboard (win32_keys.cpp) have
+// files of their own.
 #pragma once
 
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_dpi.h"
 
 #include <vector>
 
@@ -25,10 +27,11 @@ public:
     void Move(int32_t left, int32_t top) override;
     void Resize(int32_t width, int32_t height) override;
     bool KnowsPosition() const override { return true; }
-    // FIXME: the window's DPI and message font; until then shown at one unit per design pixel.
-    void SetMinimumClientSize(int32_t, int32_t) override {}
-    double ScreenScale() const override { return 1; }
-    double TextScale() const override { return 1; }
+    void SetMinimumClientSize(int32_t width, int32_t height) override;
+    // The window's units are device pixels: the scale is the DPI of the window's monitor over
+    // 96, and the text's the message font's at that DPI over the design's (win32_scale.cpp).
+    double ScreenScale() const override { return static_cast<double>(dpi_) / kDesignDpi; }
+    double TextScale() const override { return textScale_; }
 
     void Show() override;
     bool Visible() const override { return IsWindowVisible(hwnd_) != FALSE; }
@@ -47,7 +50,13 @@ public:
     void Command(WPARAM wParam, LPARAM lParam);
     LRESULT DefaultButtonId() const;
     void FrameChanged();
-    void DpiChanged(const RECT& suggested);
+    void LimitTracking(MINMAXINFO& limits) const;
+    void DpiChanged(UINT dpi, const RECT& suggested);
+    void SettingChanged();
+
+    // The DPI the window is laid out for, and the font of its controls, made for that DPI.
+    UINT Dpi() const { return dpi_; }
+    HFONT Font() const { return font_; }
 
     // The keyboard (win32_keys.cpp).
     bool MoveFocusByKey(const MSG& msg);
@@ -61,6 +70,9 @@ private:
     };
     Frame normalFrame() const;
     void placeFrame(const Frame& frame);
+    Frame frameFor(Frame frame, int32_t width, int32_t height) const;
+    void takeMessageFont(const LOGFONTW& font);
+    void scaleChanged();
     std::vector<HWND> keyboardOrder() const;
     bool canTakeFocus(HWND control) const;
     void restoreFocus();
@@ -72,6 +84,11 @@ private:
     // The frame's size minus the client area's, as last seen in the normal state: the client
     // size of a minimized or maximized window's normal placement follows from it.
     SIZE frameOverhead_{};
+    SIZE smallestClient_{};
+    UINT dpi_ = kDesignDpi;
+    LOGFONTW fontFacts_{};
+    HFONT font_ = nullptr;
+    double textScale_ = 1;
 };
 
 // The form of a window, or null for any window that is not one of ours.

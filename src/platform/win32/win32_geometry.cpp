@@ -18,11 +18,9 @@ int32_t Clamped(int64_t value) {
 
 // A frame side for a client side: never below what the system shows with a title bar (so the
 // form can always be seen and closed), never beyond what it lets a window grow to.
-int32_t FrameSide(int32_t clientSide, LONG overhead, int smallestMetric, int largestMetric) {
+int32_t FrameSide(int32_t clientSide, LONG overhead, int64_t smallest, int64_t largest) {
     const int64_t side = int64_t{std::max(clientSide, 0)} + overhead;
-    const int64_t smallest = GetSystemMetrics(smallestMetric);
-    const int64_t largest = std::max<int64_t>(GetSystemMetrics(largestMetric), smallest);
-    return Clamped(std::clamp(side, smallest, largest));
+    return Clamped(std::clamp(side, smallest, std::max(largest, smallest)));
 }
 
 // The normal placement is kept in workspace coordinates, which begin at the work area (the
@@ -87,11 +85,37 @@ void Form::Move(int32_t left, int32_t top) {
     placeFrame(frame);
 }
 
+Form::Frame Form::frameFor(Frame frame, int32_t width, int32_t height) const {
+    frame.width =
+        FrameSide(std::max<int32_t>(width, smallestClient_.cx), frameOverhead_.cx,
+                  SystemMetricForDpi(SM_CXMINTRACK, dpi_), GetSystemMetrics(SM_CXMAXTRACK));
+    frame.height =
+        FrameSide(std::max<int32_t>(height, smallestClient_.cy), frameOverhead_.cy,
+                  SystemMetricForDpi(SM_CYMINTRACK, dpi_), GetSystemMetrics(SM_CYMAXTRACK));
+    return frame;
+}
+
 void Form::Resize(int32_t width, int32_t height) {
-    Frame frame = normalFrame();
-    frame.width = FrameSide(width, frameOverhead_.cx, SM_CXMINTRACK, SM_CXMAXTRACK);
-    frame.height = FrameSide(height, frameOverhead_.cy, SM_CYMINTRACK, SM_CYMAXTRACK);
+    const SIZE overhead = frameOverhead_;
+    const Frame frame = frameFor(normalFrame(), width, height);
     placeFrame(frame);
+    // A frame drawn anew at another DPI may be thicker or thinner than the one measured before:
+    // then once more with the frame as it is now, so that the client area gets the size asked.
+    if (frameOverhead_.cx != overhead.cx || frameOverhead_.cy != overhead.cy)
+        placeFrame(frameFor(frame, width, height));
+}
+
+void Form::SetMinimumClientSize(int32_t width, int32_t height) {
+    smallestClient_ = SIZE{std::max(width, 0), std::max(height, 0)};
+}
+
+// The smallest size the user or a window manager may give the frame: the smallest client area
+// in the frame it has now, never below the system's own smallest.
+void Form::LimitTracking(MINMAXINFO& limits) const {
+    limits.ptMinTrackSize.x = std::max<LONG>(
+        limits.ptMinTrackSize.x, Clamped(int64_t{smallestClient_.cx} + frameOverhead_.cx));
+    limits.ptMinTrackSize.y = std::max<LONG>(
+        limits.ptMinTrackSize.y, Clamped(int64_t{smallestClient_.cy} + frameOverhead_.cy));
 }
 
 void Form::FrameChanged() {
@@ -102,18 +126,6 @@ void Form::FrameChanged() {
     GetClientRect(hwnd_, &client);
     frameOverhead_ = SIZE{(frame.right - frame.left) - client.right,
                           (frame.bottom - frame.top) - client.bottom};
-}
-
-// Moved to a monitor of another scale, the form keeps its client area's size in device pixels:
-// the drawing area stays at one bitmap pixel per device pixel. Only the frame, which the system
-// draws at the new scale, changes.
-void Form::DpiChanged(const RECT& suggested) {
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    FrameChanged();
-    Resize(client.right, client.bottom);
 }
 
 }  // namespace platform::win32

@@ -9,6 +9,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <chrono>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -17,13 +18,16 @@
 namespace platform::win32 {
 namespace {
 
+// The timer every pause waits on, from the toolkit's start to its end.
+HANDLE g_timer = nullptr;
+bool g_raisedTimerResolution = false;
+
 void WaitOnTimer(std::chrono::nanoseconds duration) {
     // Relative due times are negative, in units of 100 ns; rounded up, never early.
     LARGE_INTEGER due{};
     due.QuadPart = -std::max<LONGLONG>((duration.count() + 99) / 100, 1);
-    HANDLE timer = Data().sleepTimer;
-    if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))
-        WaitForSingleObject(timer, INFINITE);
+    if (SetWaitableTimer(g_timer, &due, 0, nullptr, nullptr, FALSE))
+        WaitForSingleObject(g_timer, INFINITE);
     else
         ::Sleep(static_cast<DWORD>(std::max<LONGLONG>(duration.count() / 1000000, 1)));
 }
@@ -31,23 +35,21 @@ void WaitOnTimer(std::chrono::nanoseconds duration) {
 }  // namespace
 
 void StartHighResolutionSleep() {
-    BackendData& data = Data();
-    data.sleepTimer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                             TIMER_ALL_ACCESS);
-    if (data.sleepTimer == nullptr) {
-        data.raisedTimerResolution = timeBeginPeriod(1) == TIMERR_NOERROR;
-        data.sleepTimer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    g_timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                     TIMER_ALL_ACCESS);
+    if (g_timer == nullptr) {
+        g_raisedTimerResolution = timeBeginPeriod(1) == TIMERR_NOERROR;
+        g_timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     }
-    if (data.sleepTimer != nullptr) SetSystemSleep(WaitOnTimer);
+    if (g_timer != nullptr) SetSystemSleep(WaitOnTimer);
 }
 
 void StopHighResolutionSleep() {
-    BackendData& data = Data();
     SetSystemSleep(nullptr);
-    if (data.sleepTimer != nullptr) CloseHandle(data.sleepTimer);
-    if (data.raisedTimerResolution) timeEndPeriod(1);
-    data.sleepTimer = nullptr;
-    data.raisedTimerResolution = false;
+    if (g_timer != nullptr) CloseHandle(g_timer);
+    if (g_raisedTimerResolution) timeEndPeriod(1);
+    g_timer = nullptr;
+    g_raisedTimerResolution = false;
 }
 
 }  // namespace platform::win32

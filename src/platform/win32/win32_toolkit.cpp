@@ -1,6 +1,6 @@
 // The application object of the Windows API backend: the set-up (common controls, window
-// classes, the message font, the icon, the sleep timer), the event loop and the pump, posted
-// tasks, and the doors to the boxes and the clipboard.
+// classes, the icon, the sleep timer), the event loop and the pump, posted tasks, and the doors
+// to the boxes and the clipboard.
 #include "platform/win32/win32_backend.h"
 
 #include <commctrl.h>
@@ -25,22 +25,6 @@ LRESULT CALLBACK TaskProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-// The system's message font at the size it has at 96 dots per inch. The design places its
-// controls in device pixels and the drawing area shows one bitmap pixel per device pixel on
-// every screen, so the texts keep the size the design was made for too. (Controls left without
-// a font would show the bold System font.)
-HFONT MakeMessageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, 96, dpi > 0 ? dpi : 96);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
 HICON LoadProgramIcon(int widthMetric, int heightMetric) {
     // The icon of the program's resources (QMW260.rc), at the size the system shows.
     return static_cast<HICON>(LoadImageW(Data().instance, L"IDI_ICON1", IMAGE_ICON,
@@ -62,7 +46,6 @@ public:
         data_.instance = GetModuleHandleW(nullptr);
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
-        data_.font = MakeMessageFont();
         data_.icon = LoadProgramIcon(SM_CXICON, SM_CYICON);
         data_.smallIcon = LoadProgramIcon(SM_CXSMICON, SM_CYSMICON);
         RegisterWindowClass(kTaskClass, TaskProc, nullptr, false);
@@ -81,7 +64,6 @@ public:
             UnregisterClassW(name, data_.instance);
         for (HICON icon : {data_.icon, data_.smallIcon})
             if (icon != nullptr) DestroyIcon(icon);
-        if (data_.font != nullptr) DeleteObject(data_.font);
         g_data = nullptr;
     }
 
@@ -93,20 +75,20 @@ public:
     }
 
     void RunEventLoop() override {
-        ++data_.runningLoops;
+        ++runningLoops_;
         MSG msg{};
-        while (!data_.quitRequested) {
+        while (!quitRequested_) {
             const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
             if (got == 0 || got == -1) break;  // WM_QUIT, or no message queue left
             Dispatch(msg);
         }
-        --data_.runningLoops;
-        data_.quitRequested = false;
+        --runningLoops_;
+        quitRequested_ = false;
     }
 
     void QuitEventLoop() override {
-        if (data_.runningLoops == 0) return;
-        data_.quitRequested = true;
+        if (runningLoops_ == 0) return;
+        quitRequested_ = true;
         PostMessageW(data_.taskWindow, WM_NULL, 0, 0);  // wakes GetMessage to see it
     }
 
@@ -134,6 +116,8 @@ public:
 
 private:
     BackendData data_;
+    int runningLoops_ = 0;
+    bool quitRequested_ = false;
 };
 
 }  // namespace
