@@ -11,53 +11,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "canvas_lines.h"
 #include "platform/graphics.h"
 
 namespace {
 
+using namespace canvas_lines;
 using platform::TBitmap;
 using platform::TCanvas;
 using platform::TPenMode;
-
-constexpr int kWidth = 300;
-constexpr int kHeight = 200;
-constexpr int kLineCount = 200000;
-constexpr platform::TGraphicsColor kPenColor = 0x5A3CC3;
-
-struct Line {
-    int x0, y0, x1, y1;
-};
-
-// The same lines for every benchmark: both ends anywhere on the surface.
-const std::vector<Line>& RandomLines() {
-    static const std::vector<Line> lines = [] {
-        std::mt19937 random(260);
-        std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
-        std::vector<Line> result(kLineCount);
-        for (Line& l : result) l = {x(random), y(random), x(random), y(random)};
-        return result;
-    }();
-    return lines;
-}
-
-// Every line lies on the surface and leaves out its end pixel: one pixel per major step.
-int64_t PixelsOf(const std::vector<Line>& lines) {
-    int64_t pixels = 0;
-    for (const Line& l : lines) pixels += std::max(std::abs(l.x1 - l.x0), std::abs(l.y1 - l.y0));
-    return pixels;
-}
-
-std::unique_ptr<TBitmap> WhiteSurface(int width, int height) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetSize(width, height);
-    bitmap->Canvas().Brush.Color = 0xFFFFFF;
-    bitmap->Canvas().FillRect(platform::Rect(0, 0, width, height));
-    bitmap->Canvas().TakeChangedRect();
-    return bitmap;
-}
 
 void ReportPixels(benchmark::State& state, int64_t pixelsPerIteration) {
     state.counters["pixels"] = static_cast<double>(pixelsPerIteration);

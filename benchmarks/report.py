@@ -111,8 +111,13 @@ def comparison_row(figure, ours, reference, ratio):
     return f"| for comparison: {figure} | {ours} | {reference} | {ratio} | — | — |"
 
 
-def canvas_rows(t):
+def xor_ns_per_pixel(t):
     xor, xor_b = find(t, "BM_XorLines_Canvas")
+    return xor / xor_b["pixels"]
+
+
+def canvas_rows(t):
+    xor, _ = find(t, "BM_XorLines_Canvas")
     xor_ref, _ = find(t, "BM_XorLines_QPainter")
     copy, _ = find(t, "BM_CopyLines_Canvas")
     copy_ref, _ = find(t, "BM_CopyLines_QPainter")
@@ -120,7 +125,7 @@ def canvas_rows(t):
     fill_ref, _ = find(t, "BM_FillRect_StdFill")
     longest, _ = find(t, "BM_LongestLine_Canvas")
     diagonal, _ = find(t, "BM_Diagonal300_Canvas")
-    per_pixel = xor / xor_b["pixels"]
+    per_pixel = xor_ns_per_pixel(t)
     return [
         row("XOR lines, time per pixel drawn", f"{per_pixel:.3f} ns", "1 ns",
             f"{per_pixel:.2f} ×", "≤ 1 ×", per_pixel <= 1.0),
@@ -251,13 +256,18 @@ def main():
     parser.add_argument("--windows-startup-probe")
     parser.add_argument("--windows-bare-probe")
     parser.add_argument("--windows-controls-probe")
+    parser.add_argument("--web-site", help="the browser build's site, its probes included")
     args = parser.parse_args()
-    lines = canvas_rows(load_times(args.canvas)) + window_rows(load_times(args.window))
+    canvas = load_times(args.canvas)
+    lines = canvas_rows(canvas) + window_rows(load_times(args.window))
     lines += window_rows(load_times(args.window_200), sizes=(("300/200", "300 × 200"),),
                          at="at 200 %: ")
     lines += startup_rows(args.startup_probe, args.bare_probe, args.controls_probe, args.runs)
     if args.windows_launcher:
         lines += windows_rows(args)
+    if args.web_site:
+        import web_figures  # only here: it drives Chromium through Selenium
+        lines += web_figures.rows(args.web_site, xor_ns_per_pixel(canvas), args.runs)
     print(f"Machine: {machine()}")
     print()
     print("| figure | ours | reference | ratio | goal | met? |")

@@ -51,8 +51,8 @@ if(QMW260_BUILD_TESTS)
     googletest)
 endif()
 if(QMW260_BUILD_BENCHMARKS AND NOT QMW260_CORE_ONLY)
-  if(QMW260_BACKEND STREQUAL "win32")
-    # The Windows build's benchmarks are start-up and run probes of their own.
+  if(QMW260_BACKEND MATCHES "^(win32|web)$")
+    # The Windows and the browser builds' benchmarks are probes of their own.
     set(benchmark_FOUND TRUE)
   else()
     find_package(benchmark QUIET)

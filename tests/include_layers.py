@@ -4,9 +4,9 @@
 Usage: include_layers.py SOURCE-DIR (the src/ folder)
 
 A file may include the headers of the layers below its own and its own header. The files of a
-backend folder (qt/, win32/) form one unit and include one another freely. A file that belongs
-to no layer fails the check, so that a new one is placed on purpose. A file's unit is its name
-up to the first "_" (filestore_posix.cpp belongs to filestore).
+backend folder (qt/, win32/, web/) form one unit and include one another freely. A file that
+belongs to no layer fails the check, so that a new one is placed on purpose. A file's unit is
+its name up to the first "_" (filestore_posix.cpp belongs to filestore).
 """
 
 import pathlib
@@ -24,7 +24,7 @@ LAYERS = [
     ["forms"],
     ["dialogs", "clipbrd"],
     # One backend.
-    ["qt/", "win32/"],
+    ["qt/", "win32/", "web/"],
     # The program: the window class, and the start-up that makes it.
     ["qmw260u1"],
     ["QMW260"],

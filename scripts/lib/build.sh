@@ -28,6 +28,25 @@ build_targets() {
   cmake "${args[@]}"
 }
 
+# The program of a native build that makes the pictures the drawing area must show; the end-to-end
+# tests of the cross builds (Windows, the browser) compare with them.
+expected_surface_program() {
+  printf '%s/tests/e2e/e2e_expected_surface\n' "$(qmw260_build_dir)"
+}
+
+# Builds it in the main build directory, configured as the main suite configures it; the output
+# goes to the log, which is shown if the build fails.
+build_expected_surface() {
+  local log="$1" build_dir
+  build_dir="$(qmw260_build_dir)"
+  mkdir -p "$(dirname "$log")"
+  say "building e2e_expected_surface natively in $build_dir"
+  {
+    configure_build "$build_dir" -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=ON &&
+      build_targets "$build_dir" e2e_expected_surface
+  } >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+}
+
 # Configures as the README's install recipe does, on a machine without GoogleTest and Google
 # Benchmark (both hidden): the configure must leave the tests and the benchmarks out, with no
 # warning or error on its standard error.

@@ -8,6 +8,8 @@
 #             closing its window (scripts/run when there is no display, scripts/screenshot)
 #   bench     the benchmarks, the Windows build's under Wine (scripts/bench, with run, headless)
 #   package   the release packages (scripts/package, with run)
+#   web       building QMW260 for the browser and serving its page (scripts/web)
+#   browser   a headless browser to test and measure the page in (scripts/bench, with web)
 #   test      the rest of what the whole test suite calls (scripts/test installs every group)
 # Each line names the groups that need its packages (comma-separated), then the packages.
 # A here-document, so that a comment may hold any character.
@@ -37,10 +39,12 @@ package         fakeroot nsis                         # zips with files owned by
 test            lintian unzip                         # checks the Debian package and the zips
 bench,test      fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
+web             emscripten cmake ninja-build python3   # the browser build (emcmake), and the page's static server
+browser         chromium chromium-driver python3-selenium  # Chromium, driven through its driver from Python
 LIST
 )"
 readonly QMW260_PACKAGE_LIST
-readonly QMW260_PACKAGE_GROUPS=(run headless bench package test)
+readonly QMW260_PACKAGE_GROUPS=(run headless bench package web browser test)
 
 # 32-bit Wine, for the tests of the 32-bit Windows build. It needs dpkg's i386 architecture,
 # a change to the machine that scripts/test makes only when asked to: in CI (CI=true) or with

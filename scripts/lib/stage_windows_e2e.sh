@@ -2,7 +2,7 @@
 # The end-to-end part of the Windows stage: the cross builds register the end-to-end tests of
 # QMW260.exe, run under Wine on private Xvfb servers (tests/e2e/), and these compare the drawing
 # area with the pictures of e2e_expected_surface, a program of the native build. This builds it
-# there, in the main build directory, configured as the main suite configures it.
+# there (build_expected_surface, build.sh).
 # Sourced, not run; needs common.sh and build.sh.
 
 # How the cross builds are configured for their end-to-end tests: the native program that
@@ -11,7 +11,7 @@
 windows_e2e_cache_args() {
   # shellcheck disable=SC2034  # read by stage_windows.sh
   WINDOWS_E2E_CACHE_ARGS=(
-    -DQMW260_E2E_EXPECTED_SURFACE="$(qmw260_build_dir)/tests/e2e/e2e_expected_surface"
+    -DQMW260_E2E_EXPECTED_SURFACE="$(expected_surface_program)"
     -DQMW260_E2E_WINEPREFIX="$(windows_e2e_wineprefix)"
   )
 }
@@ -23,14 +23,6 @@ windows_e2e_wineprefix() {
 
 # Builds e2e_expected_surface and sets WINDOWS_E2E_CACHE_ARGS for the cross builds.
 windows_e2e_prepare() {
-  local build_dir log
-  build_dir="$(qmw260_build_dir)"
-  log="$build_dir-windows/expected-surface.log"
-  mkdir -p "$(dirname "$log")"
-  say "building e2e_expected_surface natively in $build_dir, for the Windows end-to-end tests"
-  {
-    configure_build "$build_dir" -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=ON &&
-      build_targets "$build_dir" e2e_expected_surface
-  } >"$log" 2>&1 || { cat "$log" >&2; return 1; }
+  build_expected_surface "$(qmw260_build_dir)-windows/expected-surface.log" || return 1
   windows_e2e_cache_args
 }

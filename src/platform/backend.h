@@ -7,8 +7,8 @@
 // appear and reports what the user did; it calls no handler of the program itself except
 // through the callbacks it is given here.
 //
-// One backend is linked into a program: qt/ (Qt Widgets) or win32/ (the Windows API). Each
-// defines MakeToolkit(). A test may link a fake of its own instead.
+// One backend is linked into a program: qt/ (Qt Widgets), win32/ (the Windows API) or web/ (a
+// page in a browser). Each defines MakeToolkit(). A test may link a fake of its own instead.
 #pragma once
 
 #include "platform/graphics.h"

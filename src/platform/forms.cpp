@@ -298,7 +298,7 @@ std::vector<std::string> TMemo::Lines() const { return memo().Lines(); }
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-class TForm::Events : public backend::WindowEvents {
+class TForm::Events final : public backend::WindowEvents {
 public:
     explicit Events(TForm& form) : form_(form) {}
     void Activated() override { form_.activated(); }

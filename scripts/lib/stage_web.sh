@@ -1,0 +1,35 @@
+# shellcheck shell=bash
+# The browser stage of scripts/test: builds QMW260, the core's tests and the page with Debian's
+# Emscripten (web.sh), then runs through CTest the core's tests under Node and the browser tests,
+# which drive the page in headless Chromium and compare the drawing area with the pictures of
+# the native e2e_expected_surface. Sourced, not run; needs common.sh, build.sh and web.sh.
+
+stage_web() {
+  local build_dir status=0 started=$SECONDS
+  build_dir="$(web_build_dir)"
+  mkdir -p "$build_dir"
+  (
+    build_expected_surface "$build_dir/expected-surface.log" || exit 1
+    web_configure "$build_dir" -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=ON \
+      -DQMW260_E2E_EXPECTED_SURFACE="$(expected_surface_program)" \
+      >"$build_dir/configure.log" 2>&1 || { cat "$build_dir/configure.log" >&2; exit 1; }
+    build_targets "$build_dir" || exit 1
+    web_run_tests "$build_dir"
+  ) || status=$?
+  say "the browser stage took $((SECONDS - started)) s"
+  return "$status"
+}
+
+# Prints CTest's summary, and all of its output when something failed.
+web_run_tests() {
+  local build_dir="$1" log="$1/ctest.log" status=0
+  say "running the core's tests under Node and the page's tests in headless Chromium"
+  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" \
+    --timeout 600 </dev/null >"$log" 2>&1 || status=$?
+  if [[ "$status" -ne 0 ]]; then
+    cat "$log"
+  else
+    grep -E '^[0-9]+% tests passed' "$log" | sed 's/^/in the browser and under Node: /'
+  fi
+  return "$status"
+}

@@ -1,0 +1,213 @@
+// The page around the program: it starts QMW260 on the desktop (again, once it has ended),
+// keeps the program's working directory in the browser's local storage, and shows the settings
+// file in a panel where the visitor can edit, save, download, upload or delete it.
+'use strict';
+
+(function() {
+  const kSettingsFile = 'QMW260ini.txt';
+
+  const bytesOfBinary = (binary) => Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  const binaryOfBytes = (bytes) => Array.from(bytes, (b) => String.fromCharCode(b)).join('');
+
+  // The program's working directory, its files by name. Local storage keeps it at once and
+  // synchronously, so that what the program writes while the page goes is kept; where the
+  // browser keeps no local storage, the files last as long as the page.
+  class SettingsStore {
+    constructor(key) {
+      this.key = key;
+      this.listeners = new Map();
+      this.memory = {};
+      this.persistent = true;
+      try {
+        localStorage.getItem(key);
+      } catch (e) {
+        this.persistent = false;
+      }
+      // Another tab of this page wrote it.
+      window.addEventListener('storage', (event) => {
+        if (event.key === this.key) this.tell(null);
+      });
+    }
+
+    load() {
+      if (!this.persistent) return Object.assign({}, this.memory);
+      const files = {};
+      const stored = JSON.parse(localStorage.getItem(this.key) || '{}');
+      for (const name of Object.keys(stored)) files[name] = bytesOfBinary(stored[name]);
+      return files;
+    }
+
+    // Replaces every file; tells everyone listening but the writer. Throws when the browser
+    // refuses (its storage full, say).
+    save(files, writer) {
+      if (this.persistent) {
+        const stored = {};
+        for (const name of Object.keys(files)) stored[name] = binaryOfBytes(files[name]);
+        localStorage.setItem(this.key, JSON.stringify(stored));
+      } else {
+        this.memory = Object.assign({}, files);
+      }
+      this.tell(writer);
+    }
+
+    subscribe(listener, who) {
+      this.listeners.set(who, listener);
+      return () => this.listeners.delete(who);
+    }
+
+    tell(writer) {
+      const files = this.load();
+      for (const [who, listener] of this.listeners) if (who !== writer) listener(files);
+    }
+  }
+
+  // ------------------------------------------------------------------------------------------
+  // The panel with the settings file
+
+  const store = new SettingsStore('QMW260 working directory');
+  const panel = {
+    text: document.getElementById('settings-text'),
+    status: document.getElementById('settings-status'),
+    dirty: false,
+    bom: false,
+  };
+  const kBom = [0xEF, 0xBB, 0xBF];
+
+  function say(message) {
+    panel.status.textContent = message;
+  }
+
+  function showFile(files) {
+    const bytes = files[kSettingsFile];
+    panel.bom = !!bytes && kBom.every((b, i) => bytes[i] === b);
+    panel.text.value = bytes ? new TextDecoder().decode(bytes) : '';
+    panel.text.placeholder = bytes ? '' : '(no file yet)';
+    panel.dirty = false;
+  }
+
+  function fileChanged(files) {
+    if (panel.dirty) {
+      say('The program has written the file since you began to edit it; Save replaces ' +
+          'what it wrote with your text.');
+    } else {
+      showFile(files);
+    }
+  }
+
+  function saveFile(bytes, done) {
+    const files = store.load();
+    if (bytes) files[kSettingsFile] = bytes; else delete files[kSettingsFile];
+    try {
+      store.save(files, panel);
+    } catch (e) {
+      say('The browser did not store the file: ' + e.message);
+      return;
+    }
+    showFile(files);
+    say(done);
+  }
+
+  // The text as the program writes its file: lines ended by CR LF, and the byte-order mark
+  // that the file began with, if any.
+  function bytesOfText(text) {
+    const encoded = new TextEncoder().encode(text.replace(/\r?\n/g, '\r\n'));
+    if (!panel.bom) return encoded;
+    const bytes = new Uint8Array(kBom.length + encoded.length);
+    bytes.set(kBom);
+    bytes.set(encoded, kBom.length);
+    return bytes;
+  }
+
+  panel.text.addEventListener('input', () => {
+    panel.dirty = true;
+    say('Not saved yet.');
+  });
+  document.getElementById('settings-save').addEventListener('click', () => {
+    saveFile(bytesOfText(panel.text.value), 'Saved. The program reads it at its next start.');
+  });
+  document.getElementById('settings-delete').addEventListener('click', () => {
+    saveFile(null, 'Deleted. The program starts with its defaults next time.');
+  });
+  document.getElementById('settings-download').addEventListener('click', () => {
+    const bytes = store.load()[kSettingsFile];
+    if (!bytes) return say('There is no settings file yet.');
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+    link.download = kSettingsFile;
+    link.click();
+    URL.revokeObjectURL(link.href);
+  });
+  const upload = document.getElementById('settings-file');
+  document.getElementById('settings-upload').addEventListener('click', () => upload.click());
+  upload.addEventListener('change', async () => {
+    const file = upload.files[0];
+    if (!file) return;
+    upload.value = '';
+    saveFile(new Uint8Array(await file.arrayBuffer()),
+             'Uploaded ' + file.name + ' as ' + kSettingsFile + '. The program reads it at ' +
+             'its next start.');
+  });
+  store.subscribe(fileChanged, panel);
+  showFile(store.load());
+  if (!store.persistent) say('This browser keeps no local storage here: the settings last ' +
+                             'only as long as the page.');
+
+  // ------------------------------------------------------------------------------------------
+  // The program
+
+  const desktop = document.getElementById('desktop');
+  const notice = document.getElementById('notice');
+  const noticeText = document.getElementById('notice-text');
+  // Another of the project's programs for the page (a benchmark's probe) may be asked for.
+  const asked = new URLSearchParams(location.search).get('program');
+  const program = asked && /^[A-Za-z0-9_]+$/.test(asked) ? asked : 'QMW260';
+  let compiled = null;  // the compiled module, kept for a start again
+
+  const state = {running: false, exitStatus: null, stopped: null, store: store};
+  window.qmw260 = state;
+
+  function compile() {
+    const url = program + '.wasm';
+    return WebAssembly.compileStreaming(fetch(url)).catch(
+        () => fetch(url).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+  }
+
+  function ended(message, status) {
+    state.running = false;
+    noticeText.textContent = message;
+    notice.hidden = false;
+    document.getElementById('start-again').focus();
+    if (status !== undefined) state.exitStatus = status;
+  }
+
+  function start() {
+    notice.hidden = true;
+    state.running = true;
+    state.exitStatus = null;
+    state.stopped = null;
+    createQMW260({
+      desktop: desktop,
+      settingsStore: store,
+      onProgramEnd: (status) => ended(status === 0 ? 'QMW260 has ended.' :
+          'QMW260 was ended (exit status ' + status + ').', status),
+      onAbort: (what) => {
+        state.stopped = String(what);
+        ended('QMW260 stopped: ' + what);
+      },
+      instantiateWasm: (imports, receive) => {
+        compiled = compiled || compile();
+        compiled.then((module) => WebAssembly.instantiate(module, imports))
+            .then((instance) => receive(instance))
+            .catch((e) => ended('QMW260 could not be loaded: ' + e));
+        return {};
+      },
+    });
+  }
+
+  document.getElementById('start-again').addEventListener('click', start);
+  const script = document.createElement('script');
+  script.src = program + '.js';
+  script.onload = start;
+  script.onerror = () => ended('QMW260 could not be loaded (' + script.src + ').');
+  document.body.appendChild(script);
+})();

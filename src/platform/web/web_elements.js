@@ -1,0 +1,335 @@
+// The window and its controls as elements of the page: a frame with a title bar and a close
+// box on the desktop element, moved by its title bar and resized by its edges, the page's own
+// <button>s and <textarea>, and a <canvas> for the image control. Part of the page side of the
+// web backend (web_loop.js).
+
+mergeInto(LibraryManager.library, {
+  $QMWElements__deps: ['$QMW'],
+  $QMWElements: {
+    topLayer: 0,  // the stacking order of the last control raised
+    shownOnce: false,
+
+    // A frame on the desktop with its title bar: the caption, and a close box that is not in
+    // the tab order, as on a desktop.
+    frame: function(className, parent) {
+      var frame = QMW.el('div', className, parent);
+      var bar = QMW.el('div', 'qmw-titlebar', frame);
+      var caption = QMW.el('span', 'qmw-caption', bar);
+      var close = QMW.el('button', 'qmw-close', bar);
+      close.type = 'button';
+      close.tabIndex = -1;
+      close.title = 'Close';
+      close.setAttribute('aria-label', 'Close');
+      return {element: frame, bar: bar, caption: caption, close: close};
+    },
+
+    frameOf: function(id) { return QMW.elements[id]; },
+
+    // The desktop's size: a window dragged keeps its title bar within it.
+    desktopSize: function() {
+      var d = QMW.root.parentElement;
+      return {width: d.clientWidth, height: d.clientHeight};
+    },
+
+    startDrag: function(w, event, onMove) {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      var handle = event.currentTarget;
+      var from = {x: event.clientX, y: event.clientY, left: w.left, top: w.top,
+                  width: w.width, height: w.height};
+      handle.setPointerCapture(event.pointerId);
+      var move = function(e) { onMove(e.clientX - from.x, e.clientY - from.y, from); };
+      var stop = function() {
+        handle.removeEventListener('pointermove', move);
+        handle.removeEventListener('pointerup', stop);
+        handle.removeEventListener('pointercancel', stop);
+      };
+      handle.addEventListener('pointermove', move);
+      handle.addEventListener('pointerup', stop);
+      handle.addEventListener('pointercancel', stop);
+    },
+
+    // Tab and Shift+Tab go round the window's controls, as in a dialog on a desktop.
+    wrapTab: function(w, event) {
+      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+      var order = w.tabOrder.filter(function(e) { return !e.disabled && e.isConnected; });
+      if (order.length === 0) return;
+      var at = order.indexOf(document.activeElement);
+      var next = null;
+      if (event.shiftKey && at <= 0) next = order[order.length - 1];
+      if (!event.shiftKey && (at === order.length - 1 || at < 0)) next = order[0];
+      if (next) {
+        event.preventDefault();
+        next.focus();
+      }
+    },
+
+    // The image control: the bitmap lives in a canvas of its own size, and the control's
+    // canvas shows it at the device pixel ratio, nearest neighbour.
+
+    backgroundOf: function(element) {
+      return getComputedStyle(element.parentElement).backgroundColor;
+    },
+
+    // The control's canvas at its CSS size times the device pixel ratio, painted anew.
+    layOutImage: function(r) {
+      var ratio = window.devicePixelRatio || 1;
+      var width = Math.max(0, Math.round(r.width * ratio));
+      var height = Math.max(0, Math.round(r.height * ratio));
+      if (r.element.width !== width) r.element.width = width;
+      if (r.element.height !== height) r.element.height = height;
+      var ctx = r.element.getContext('2d');
+      ctx.imageSmoothingEnabled = false;
+      ctx.fillStyle = QMWElements.backgroundOf(r.element);
+      ctx.fillRect(0, 0, width, height);
+      return QMWElements.presentImage(r, 0, 0, r.bitmap.width, r.bitmap.height);
+    },
+
+    // Copies bitmap pixels from the bitmap's canvas to every device pixel they touch. The whole
+    // bitmap is drawn through a clip, always with the same transform, so that a device pixel
+    // on the border between two bitmap pixels shows the same one of them whichever rectangle
+    // repaints it.
+    presentImage: function(r, left, top, width, height) {
+      var canvas = r.element;
+      if (r.width <= 0 || r.height <= 0 || r.bitmap.width === 0 || r.bitmap.height === 0) return 0;
+      var sx = canvas.width / r.width, sy = canvas.height / r.height;
+      var x0 = Math.floor(left * sx), y0 = Math.floor(top * sy);
+      var x1 = Math.min(Math.ceil((left + width) * sx), Math.ceil(r.bitmap.width * sx),
+                        canvas.width);
+      var y1 = Math.min(Math.ceil((top + height) * sy), Math.ceil(r.bitmap.height * sy),
+                        canvas.height);
+      if (x1 <= x0 || y1 <= y0) return 0;
+      var ctx = canvas.getContext('2d');
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(x0, y0, x1 - x0, y1 - y0);
+      ctx.clip();
+      ctx.setTransform(sx, 0, 0, sy, 0, 0);
+      ctx.drawImage(r.bitmap, 0, 0);
+      ctx.restore();
+      return (x1 - x0) * (y1 - y0);
+    },
+
+    // The root element's text size over the browser's default; the window's text is 0.75 of
+    // it (12 pixels at the default), so that it follows the text size the user chose.
+    textScale: function() {
+      return parseFloat(getComputedStyle(document.documentElement).fontSize) / 16;
+    },
+
+    // A new text size (the browser's setting) tells every window that its scale changed.
+    watchTextScale: function() {
+      var ruler = QMW.el('div', 'qmw-ruler', QMW.root);
+      var scale = QMWElements.textScale();
+      new ResizeObserver(function() {
+        if (QMWElements.textScale() === scale) return;
+        scale = QMWElements.textScale();
+        QMW.elements.forEach(function(r, id) {
+          if (r && r.kind === 'window') QMW.queue(id, QMW.SCALE_CHANGED, 0, 0);
+        });
+      }).observe(ruler);
+    },
+
+    // A new device pixel ratio (the page zoomed, or moved to another screen) repaints every
+    // image control from its bitmap; no handler of the program is involved.
+    watchDevicePixelRatio: function() {
+      var query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      query.addEventListener('change', function() {
+        QMW.elements.forEach(function(r) {
+          if (r && r.kind === 'image') QMWElements.layOutImage(r);
+        });
+        if (!QMW.ended) QMWElements.watchDevicePixelRatio();
+      }, {once: true});
+    },
+  },
+
+  qmw_window_make__deps: ['$QMWElements'],
+  qmw_window_make: function() {
+    var f = QMWElements.frame('qmw-window', QMW.root);
+    var frame = f.element, bar = f.bar, close = f.close;
+    frame.hidden = true;
+    var client = QMW.el('div', 'qmw-client', frame);
+    var w = {kind: 'window', element: frame, caption: f.caption, client: client, tabOrder: [],
+             left: 0, top: 0, width: 0, height: 0};
+    var id = QMW.add(w);
+    frame.setAttribute('role', 'group');
+    close.addEventListener('click', function() { QMW.queue(id, QMW.CLOSE_BOX, 0, 0); });
+    bar.addEventListener('pointerdown', function(event) {
+      if (event.target === close) return;
+      QMWElements.startDrag(w, event, function(dx, dy, from) {
+        var desktop = QMWElements.desktopSize();
+        var left = Math.min(Math.max(from.left + dx, 48 - frame.offsetWidth), desktop.width - 48);
+        var top = Math.min(Math.max(from.top + dy, 0), desktop.height - bar.offsetHeight);
+        QMW.queue(id, QMW.MOVE, left, top);
+      });
+    });
+    ['right', 'bottom', 'corner'].forEach(function(side) {
+      var edge = QMW.el('div', 'qmw-edge qmw-edge-' + side, frame);
+      edge.addEventListener('pointerdown', function(event) {
+        QMWElements.startDrag(w, event, function(dx, dy, from) {
+          QMW.queue(id, QMW.RESIZE, side === 'bottom' ? from.width : from.width + dx,
+                    side === 'right' ? from.height : from.height + dy);
+        });
+      });
+    });
+    frame.addEventListener('focusin', function(event) {
+      if (!frame.contains(event.relatedTarget)) QMW.queue(id, QMW.ACTIVATE, 0, 0);
+    });
+    frame.addEventListener('keydown', function(event) { QMWElements.wrapTab(w, event); });
+    return id;
+  },
+
+  qmw_window_set_caption__deps: ['$QMWElements'],
+  qmw_window_set_caption: function(id, caption) {
+    var w = QMWElements.frameOf(id);
+    w.caption.textContent = UTF8ToString(caption);
+    w.element.setAttribute('aria-label', w.caption.textContent);
+  },
+
+  qmw_window_place__deps: ['$QMWElements'],
+  qmw_window_place: function(id, left, top, width, height) {
+    var w = QMWElements.frameOf(id);
+    w.left = left;
+    w.top = top;
+    w.width = width;
+    w.height = height;
+    w.element.style.left = left + 'px';
+    w.element.style.top = top + 'px';
+    w.client.style.width = width + 'px';
+    w.client.style.height = height + 'px';
+  },
+
+  qmw_window_show__deps: ['$QMWElements'],
+  qmw_window_show: function(id) {
+    var w = QMWElements.frameOf(id);
+    w.element.hidden = false;
+    var first = w.tabOrder.find(function(e) { return !e.disabled; });
+    if (first) first.focus();
+    QMW.queue(id, QMW.ACTIVATE, 0, 0);
+  },
+
+  qmw_window_set_tab_order__deps: ['$QMWElements'],
+  qmw_window_set_tab_order: function(id, controls, count) {
+    var w = QMWElements.frameOf(id);
+    w.tabOrder = [];
+    for (var i = 0; i < count; ++i) {
+      var e = QMW.elements[HEAP32[(controls >> 2) + i]].element;
+      // The page moves the focus in the order of the elements.
+      w.client.appendChild(e);
+      w.tabOrder.push(e);
+    }
+  },
+
+  qmw_control_make__deps: ['$QMWElements'],
+  qmw_control_make: function(window, kind) {
+    var client = QMWElements.frameOf(window).client;
+    var r;
+    if (kind === 1) {
+      r = {kind: 'button', element: QMW.el('button', 'qmw-button', client)};
+      r.element.type = 'button';
+    } else if (kind === 2) {
+      r = {kind: 'image', element: QMW.el('canvas', 'qmw-image', client),
+           bitmap: document.createElement('canvas'), width: 0, height: 0};
+      r.bitmap.width = r.bitmap.height = 0;
+      r.element.setAttribute('role', 'img');
+    } else {
+      r = {kind: 'memo', element: QMW.el('textarea', 'qmw-memo', client)};
+      r.element.spellcheck = false;
+    }
+    var id = QMW.add(r);
+    if (kind === 1) {
+      r.element.addEventListener('click', function() { QMW.queue(id, QMW.CLICK, 0, 0); });
+    }
+    return id;
+  },
+
+  qmw_control_set_bounds__deps: ['$QMWElements'],
+  qmw_control_set_bounds: function(id, left, top, width, height) {
+    var r = QMW.elements[id];
+    var s = r.element.style;
+    s.left = left + 'px';
+    s.top = top + 'px';
+    s.width = width + 'px';
+    s.height = height + 'px';
+    if (r.kind === 'image' && (r.width !== width || r.height !== height)) {
+      r.width = width;
+      r.height = height;
+      QMWElements.layOutImage(r);
+    }
+  },
+
+  qmw_control_raise__deps: ['$QMWElements'],
+  qmw_control_raise: function(id) {
+    QMW.elements[id].element.style.zIndex = ++QMWElements.topLayer;
+  },
+
+  qmw_control_set_accessible__deps: ['$QMWElements'],
+  qmw_control_set_accessible: function(id, name, description) {
+    var e = QMW.elements[id].element;
+    [['aria-label', UTF8ToString(name)], ['aria-description', UTF8ToString(description)]]
+        .forEach(function(a) {
+          if (a[1]) e.setAttribute(a[0], a[1]); else e.removeAttribute(a[0]);
+        });
+  },
+
+  qmw_text_scale__deps: ['$QMWElements'],
+  qmw_text_scale: function() {
+    return QMWElements.textScale();
+  },
+
+  qmw_button_set_caption__deps: ['$QMWElements'],
+  qmw_button_set_caption: function(id, caption) {
+    QMW.elements[id].element.textContent = UTF8ToString(caption);
+  },
+
+  qmw_button_set_enabled__deps: ['$QMWElements'],
+  qmw_button_set_enabled: function(id, enabled) {
+    QMW.elements[id].element.disabled = !enabled;
+  },
+
+  qmw_focus__deps: ['$QMWElements'],
+  qmw_focus: function(id) {
+    QMW.elements[id].element.focus();
+  },
+
+  qmw_has_focus__deps: ['$QMWElements'],
+  qmw_has_focus: function(id) {
+    return document.activeElement === QMW.elements[id].element ? 1 : 0;
+  },
+
+  qmw_memo_set_text__deps: ['$QMWElements'],
+  qmw_memo_set_text: function(id, text) {
+    QMW.elements[id].element.value = UTF8ToString(text);
+  },
+
+  qmw_memo_text__deps: ['$QMW', 'malloc'],
+  qmw_memo_text: function(id) {
+    var text = QMW.elements[id].element.value;
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+  },
+
+  qmw_image_set_picture__deps: ['$QMWElements'],
+  qmw_image_set_picture: function(id, width, height) {
+    var r = QMW.elements[id];
+    r.bitmap.width = width;
+    r.bitmap.height = height;
+    QMWElements.layOutImage(r);
+  },
+
+  qmw_image_put__deps: ['$QMWElements'],
+  qmw_image_put: function(id, rgba, left, top, width, height) {
+    var r = QMW.elements[id];
+    var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                               width, height);
+    r.bitmap.getContext('2d').putImageData(pixels, left, top);
+    if (!QMWElements.shownOnce) {
+      // For measuring: the frame that first shows the drawing area.
+      QMWElements.shownOnce = true;
+      requestAnimationFrame(function() { performance.mark('qmw260-first-frame'); });
+    }
+    return QMWElements.presentImage(r, left, top, width, height);
+  },
+
+});

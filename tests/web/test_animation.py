@@ -1,0 +1,78 @@
+"""The ring animation in the page: a fast run, a slow run and three nested fast runs leave the
+drawing area exactly as it was, "Button4" and "Clear Drawing Area" stay disabled until the
+outermost run has ended, and the other buttons work meanwhile."""
+
+import time
+
+import web_e2e
+from web_e2e import expected_surface
+
+FAST_RUN_SECONDS = 272 * 0.010
+SLOW_RUN_SECONDS = 30 * 0.090
+BEFORE = ("button4", "button1", "shapes")  # bars and XOR figures beneath the squares
+
+
+class Animation(web_e2e.PageTest):
+    def setUp(self):
+        super().setUp()
+        self.press(*BEFORE)
+        self.before = expected_surface(*BEFORE)
+        self.wait_for_surface(self.before, "the drawing area before the run")
+
+    def disabled(self):
+        return self.js("return [arguments[0].disabled, arguments[1].disabled]",
+                       self.button("button4"), self.button("clear"))
+
+    def run_and_watch(self, *clicks, during=()):
+        """Clicks the buttons in quick succession, then presses those of during once the run
+        is going; waits for Button4 and Clear to be enabled again. Returns how long they were
+        disabled, and whether the squares were seen moving."""
+        started = time.monotonic()
+        self.press(*clicks)
+        self.wait_until(lambda: self.disabled() == [True, True], "Button4 and Clear to grey out")
+        self.press(*during)
+        moved = False
+        while (state := self.disabled()) != [False, False]:
+            self.assertEqual(state, [True, True], "Button4 and Clear enabled again apart")
+            moved = moved or self.canvas() != self.before
+            self.assertLess(time.monotonic() - started, 60, "the runs did not end")
+        return time.monotonic() - started, moved
+
+    def test_a_fast_run_leaves_the_drawing_area_as_before_repainting_only_its_squares(self):
+        # Notes the rectangles the page repaints, which it clips the canvas to.
+        self.js("const c = document.querySelector('.qmw-window canvas').getContext('2d');"
+                "const rect = c.rect.bind(c); window.repainted = [];"
+                "c.rect = (x, y, w, h) => { repainted.push([w, h]); rect(x, y, w, h); };")
+        took, moved = self.run_and_watch("button6")
+        self.assertTrue(moved, "no square was seen during the run")
+        self.assertGreaterEqual(took, FAST_RUN_SECONDS)
+        self.assertSurface(self.before, what="the drawing area after the run")
+        # Every step repaints the square drawn and the square erased, each a box of 9 x 9
+        # (less at the edges), or one box around both where they overlap.
+        repainted = self.js("return repainted")
+        self.assertGreaterEqual(len(repainted), 272)
+        for width, height in repainted:
+            self.assertLessEqual(max(width, height), 2 * 9, f"a repaint of {width} x {height}")
+        self.assertLessEqual(sum(w * h for w, h in repainted), 2 * 272 * 9 * 9)
+
+    def test_a_slow_run_leaves_the_drawing_area_as_before(self):
+        took, _ = self.run_and_watch("button7")
+        self.assertGreaterEqual(took, SLOW_RUN_SECONDS)
+        self.assertSurface(self.before, what="the drawing area after the slow run")
+
+    def test_three_nested_runs_clean_up_and_keep_the_buttons_disabled_to_the_end(self):
+        # Each click after the first lands in a pause of the run before it, which the nested
+        # run then holds until it has ended: the buttons are never enabled in between.
+        took, moved = self.run_and_watch("button6", "button6", "button6")
+        self.assertTrue(moved)
+        self.assertGreaterEqual(took, 3 * FAST_RUN_SECONDS)
+        self.assertSurface(self.before, what="the drawing area after three nested runs")
+
+    def test_lines_drawn_during_a_run_stay_and_the_squares_still_go(self):
+        self.run_and_watch("button6", during=("button2",))
+        self.assertSurface(expected_surface(*BEFORE, "button2"),
+                           what="the drawing area after a run with Button2 pressed during it")
+
+
+if __name__ == "__main__":
+    web_e2e.main()

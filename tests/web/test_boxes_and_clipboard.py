@@ -1,0 +1,85 @@
+"""The boxes in the page and the clipboard: "Prep Paste URL" puts the address on the clipboard
+and says so in a modal box that disables the window; a clipboard the browser refuses brings
+the error box instead, whose OK carries on and whose Cancel ends the program at once, after
+which the page says so and starts it again on request."""
+
+from selenium.common.exceptions import ElementClickInterceptedException
+from selenium.webdriver.common.keys import Keys
+
+import web_e2e
+from web_e2e import expected_surface
+
+LINK_MESSAGE = ("A URL has been copied to your clipboard. Do a paste in a browser navigation "
+                "edit box to go to related material online.")
+ERROR_TEXT = ("Cannot open clipboard.\n\nPress OK to ignore and risk data corruption.\n"
+              "Press Cancel to kill the program.")
+
+
+class BoxesAndClipboard(web_e2e.PageTest):
+    def allow_clipboard(self, allowed):
+        for name in ("clipboard-read", "clipboard-write"):
+            self.driver.execute_cdp_cmd("Browser.setPermission", {
+                "origin": self.site.origin, "permission": {"name": name},
+                "setting": "granted" if allowed else "denied"})
+
+    def clipboard_text(self):
+        return self.driver.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], e => arguments[0]('! ' + e));")
+
+    def put_on_clipboard(self, text):
+        self.driver.execute_async_script(
+            "navigator.clipboard.writeText(arguments[0]).then(arguments[1]);", text)
+
+    def test_the_link_command_puts_the_address_on_the_clipboard_and_says_so(self):
+        self.allow_clipboard(True)
+        self.put_on_clipboard("something else")
+        self.press("link")
+        self.assertEqual(self.wait_for_box(), ["QMW260", LINK_MESSAGE, ["OK"], False])
+        self.assertEqual(self.clipboard_text(), web_e2e.ARGS.online_url)
+        # The window is disabled while the box shows: a click does not reach it.
+        with self.assertRaises(ElementClickInterceptedException):
+            self.button("button1").click()
+        self.box_button("OK").click()
+        self.wait_until(lambda: not self.box(), "the box to go")
+        self.assertEqual(self.focused_button_name(), "link", "the focus is back where it was")
+        self.assertSurface(expected_surface(), what="the drawing area, untouched by the box")
+
+    def test_escape_and_the_close_button_dismiss_the_message_box(self):
+        self.allow_clipboard(True)
+        for dismiss in (lambda: self.keys(Keys.ESCAPE),
+                        lambda: self.driver.find_element(
+                            web_e2e.By.CSS_SELECTOR, ".qmw-box .qmw-close").click(),
+                        lambda: self.keys(Keys.RETURN)):
+            self.press("link")
+            self.wait_for_box()
+            dismiss()
+            self.wait_until(lambda: not self.box(), "the box to go")
+
+    def test_a_refused_clipboard_gives_the_error_box_whose_ok_carries_on(self):
+        self.allow_clipboard(False)
+        self.press("link")
+        self.assertEqual(self.wait_for_box(), ["QMW260", ERROR_TEXT, ["OK", "Cancel"], True])
+        self.assertEqual(self.js("return document.activeElement.textContent"), "OK",
+                         "the focus starts on OK")
+        self.box_button("OK").click()
+        self.wait_until(lambda: not self.box(), "the error box to go")
+        # The rest of the handler was abandoned: no message follows, and the window works.
+        self.press("button1")
+        self.wait_for_surface(expected_surface("button1"), "Button1's lines after OK")
+        self.assertIsNone(self.box())
+
+    def test_cancel_in_the_error_box_ends_the_program_at_once(self):
+        self.allow_clipboard(False)
+        self.press("button3", "link")
+        self.wait_for_box()
+        self.box_button("Cancel").click()
+        self.assertEqual(self.wait_for_end(), [1, "QMW260 was ended (exit status 1)."])
+        self.assertIsNone(self.settings_file(), "the closing handler did not run")
+        self.assertEqual(self.js("return document.querySelectorAll('.qmw-window').length"), 0)
+        self.driver.find_element(web_e2e.By.ID, "start-again").click()
+        self.wait_for_window()
+        self.assertSurface(expected_surface(), what="the drawing area of the new start")
+
+
+if __name__ == "__main__":
+    web_e2e.main()

@@ -1,0 +1,142 @@
+"""The settings file in the page's store: written at closing byte for byte as on the desktop,
+kept across a reload, edited by hand in the page's panel with effect at the next start, and the
+window's place and size as the user left them. Leaving the page is a close request."""
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import web_e2e
+from web_e2e import expected_surface
+
+FIRST_RUN_FILE = (b"[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n"
+                  b"\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n")
+HAND_EDITED = ("[DrawingArea]\n; a smaller drawing area\nWidth=400\nHeight=100\n\n"
+               "[WindowPosnAndSize]\nLeft=140\nTop=60\nWidth=600\nHeight=450\n\n"
+               "[Colors]\nPoint0=$0000FF\n")
+
+
+def crlf(text):
+    return text.replace("\n", "\r\n").encode()
+
+
+class Settings(web_e2e.PageTest):
+    def start_again(self):
+        self.driver.find_element(By.ID, "start-again").click()
+        self.wait_for_window()
+
+    def panel_text(self):
+        return self.js("return document.getElementById('settings-text').value")
+
+    def test_quit_writes_the_first_run_file_which_a_reload_keeps(self):
+        self.assertIsNone(self.settings_file())
+        self.press("quit")
+        self.assertEqual(self.wait_for_end(), [0, "QMW260 has ended."])
+        self.assertEqual(self.settings_file(), FIRST_RUN_FILE)
+        self.assertEqual(self.panel_text(), FIRST_RUN_FILE.decode().replace("\r\n", "\n"))
+        self.reload()
+        self.assertEqual(self.settings_file(), FIRST_RUN_FILE)
+        self.assertEqual(self.geometry(), (20, 20, 580, 436))
+
+    def test_a_hand_edit_in_the_panel_is_in_force_at_the_next_start(self):
+        self.press("quit")
+        self.wait_for_end()
+        panel = self.driver.find_element(By.ID, "settings-text")
+        panel.click()
+        self.keys_with(Keys.CONTROL, "a")
+        panel.send_keys(HAND_EDITED)
+        self.driver.find_element(By.ID, "settings-save").click()
+        self.assertEqual(self.settings_file(), crlf(HAND_EDITED))
+        self.start_again()
+        self.assertEqual(self.geometry(), (140, 60, 600, 450))
+        self.assertEqual(self.canvas()[:2], (400, 100))
+        # The hand-set point colour: the squares show pure red on white.
+        self.press("shapes")
+        self.wait_until(lambda: bytes([255, 0, 0]) in self.canvas()[2], "red squares")
+        # Closing keeps every hand-written line and rewrites only the window's four values
+        # and the background colour.
+        self.press("quit")
+        self.wait_for_end()
+        self.assertEqual(self.settings_file(), crlf(
+            "[DrawingArea]\n; a smaller drawing area\nWidth=400\nHeight=100\n\n"
+            "[WindowPosnAndSize]\nLeft=140\nTop=60\nWidth=600\nHeight=450\n\n"
+            "[Colors]\nPoint0=$0000FF\nBackGroundOfGraph=16777215\n"))
+
+    def test_a_moved_and_resized_window_comes_back_where_it_was_left(self):
+        self.drag(self.title_bar(), 37, 23)
+        self.wait_until(lambda: self.geometry()[:2] == (57, 43), "the window to move")
+        corner = self.window().find_element(By.CSS_SELECTOR, ".qmw-edge-corner")
+        self.drag(corner, 30, -16)
+        self.wait_until(lambda: self.geometry() == (57, 43, 610, 420), "the window to resize")
+        # Leaving the page asks the window to close; the settings are written on the way out.
+        self.reload()
+        self.assertEqual(self.settings_file(), (
+            b"[WindowPosnAndSize]\r\nWidth=610\r\nHeight=420\r\nLeft=57\r\nTop=43\r\n\r\n"
+            b"[Colors]\r\nBackGroundOfGraph=16777215\r\n"))
+        self.assertEqual(self.geometry(), (57, 43, 610, 420))
+
+    def test_the_window_is_not_made_smaller_than_its_smallest_size(self):
+        corner = self.window().find_element(By.CSS_SELECTOR, ".qmw-edge-corner")
+        self.drag(corner, -550, -470)
+        self.wait_until(lambda: self.geometry() == (20, 20, 120, 1), "the smallest window")
+        self.press_close_box()
+        self.wait_for_end()
+        self.assertIn(b"Width=120\r\nHeight=1\r\n", self.settings_file())
+
+    def press_close_box(self):
+        self.window().find_element(By.CSS_SELECTOR, ".qmw-titlebar .qmw-close").click()
+
+    def test_the_close_box_closes_as_quit_does(self):
+        self.drag(self.title_bar(), -5, 10)
+        self.wait_until(lambda: self.geometry()[:2] == (15, 30), "the window to move")
+        self.press_close_box()
+        self.assertEqual(self.wait_for_end(), [0, "QMW260 has ended."])
+        self.assertEqual(self.settings_file(), FIRST_RUN_FILE.replace(b"Left=20\r\nTop=20",
+                                                                      b"Left=15\r\nTop=30"))
+
+    def test_closing_during_a_run_writes_at_once_and_ends_after_the_run(self):
+        self.press("button6", "quit")
+        self.wait_until(self.settings_file, "the settings to be written")
+        self.assertFalse(self.program_ended(), "the program ended before the run")
+        self.assertEqual(self.wait_for_end(), [0, "QMW260 has ended."])
+        self.assertEqual(self.settings_file(), FIRST_RUN_FILE)
+
+    def test_leaving_the_page_during_a_run_or_with_a_box_open_still_writes_the_settings(self):
+        busy = {"during a run": lambda: self.press("button6"),
+                "with a box open": lambda: (self.press("link"), self.wait_for_box())}
+        for i, (what, make_busy) in enumerate(busy.items(), 1):
+            with self.subTest(what):
+                self.drag(self.title_bar(), 10, 10)
+                self.wait_until(lambda: self.geometry()[0] == 20 + 10 * i, "the window to move")
+                make_busy()
+                self.reload()
+                left = 20 + 10 * i
+                self.assertIn(f"Left={left}\r\nTop={left}\r\n".encode(), self.settings_file())
+                self.assertEqual(self.geometry()[:2], (left, left))
+
+    def test_a_drawing_area_too_large_gives_the_error_box_at_start(self):
+        too_large = crlf("[DrawingArea]\n; too large to draw\nWidth=9000\n\n"
+                         "[WindowPosnAndSize]\nLeft=100\nTop=50\nWidth=600\nHeight=450\n")
+        self.press("quit")
+        self.wait_for_end()
+        self.put_settings_file(too_large)
+        self.start_again_expecting_box()
+        text = self.box()[1]
+        self.assertTrue(text.startswith("Drawing area 9000 x 200 "), text)
+        self.box_button("Cancel").click()
+        self.assertEqual(self.wait_for_end()[0], 1)
+        self.assertEqual(self.settings_file(), too_large, "Cancel wrote nothing")
+        # OK carries on: the window opens where the file says, without a drawing area.
+        self.start_again_expecting_box()
+        self.keys(Keys.ESCAPE)
+        self.wait_for_window()
+        self.assertEqual(self.geometry(), (100, 50, 600, 450))
+        self.press("button1")
+        self.assertIn("Object reference is Nil.", self.wait_for_box()[1])
+
+    def start_again_expecting_box(self):
+        self.driver.find_element(By.ID, "start-again").click()
+        self.wait_for_box()
+
+
+if __name__ == "__main__":
+    web_e2e.main()

@@ -1,0 +1,263 @@
+"""Shared by the browser tests: QMW260's page served on 127.0.0.1, a real headless Chromium
+driven through its driver (Selenium and chromedriver), and what a test reads off the page.
+
+Every test script runs one browser with a profile of its own; every test opens the page afresh
+with an empty settings store unless it says otherwise. Clicks and keys are real input events
+of the browser. The window's design (its caption, the buttons' places in tab order) comes from
+scripts/lib/window_design.sh, the table the desktop tests drive; what the drawing area must
+show comes from e2e_expected_surface of a native build.
+
+    test_x.py --site DIR --expected-surface PROGRAM [unittest options]
+"""
+
+import argparse
+import base64
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
+import headless_chromium  # noqa: E402  (found through the path just set)
+WAIT_SECONDS = 20
+
+ARGS = None  # the command line: --site, --expected-surface, --online-url
+
+
+def read_design():
+    """The caption, the settings file's name, the buttons' rectangles by name in tab order and
+    the drawing area's default place and size, from the desktop tests' table."""
+    with open(os.path.join(ROOT, "scripts", "lib", "window_design.sh"), encoding="utf-8") as f:
+        text = f.read()
+    value = lambda name: re.search(rf'^readonly {name}="([^"]*)"', text, re.M).group(1)
+    buttons = {name: tuple(int(v) for v in rect.split())
+               for name, rect in re.findall(r'^\s*\[(\w+)\]="([\d ]+)"', text, re.M)}
+    area = {k: int(v) for k, v in re.findall(r"(AREA_\w+)=(\d+)", text)}
+    return value("CAPTION"), value("SETTINGS_FILE"), buttons, area
+
+
+CAPTION, SETTINGS_FILE, BUTTONS, AREA = read_design()
+
+
+def main():
+    """Runs the test script's tests with the page's directory and the expected pictures; exits
+    with 77 (skipped) where there is no Chromium or no driver for it."""
+    global ARGS
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--expected-surface", required=True)
+    parser.add_argument("--online-url", default="")
+    ARGS, rest = parser.parse_known_args()
+    missing = headless_chromium.missing()
+    if missing:
+        print(f"skipped: {missing}")
+        sys.exit(77)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+def scaled_rect(rect, scale):
+    """A rectangle of the design at a scale: its edges rounded to the nearest pixel, halves
+    away from zero, so that neighbouring controls keep their gaps."""
+    edge = lambda v: math.floor(v * scale + 0.5)
+    left, top, width, height = rect
+    return edge(left), edge(top), edge(left + width) - edge(left), edge(top + height) - edge(top)
+
+
+def expected_surface(*presses):
+    """What the drawing area must show after the presses on a fresh start: (width, height, RGB
+    bytes)."""
+    with tempfile.NamedTemporaryFile(suffix=".ppm") as picture:
+        subprocess.run([ARGS.expected_surface, "-o", picture.name, *presses], check=True)
+        with open(picture.name, "rb") as f:
+            data = f.read()
+    magic, width, height, maximum, pixels = data.split(maxsplit=4)
+    assert magic == b"P6" and maximum == b"255"
+    return int(width), int(height), pixels
+
+
+class PageTest(unittest.TestCase):
+    """A test case with the page open in a Chromium of its own class."""
+
+    SCALE = 1  # the device pixel ratio
+    TEXT_SIZE = 16  # the browser's default text size, which the window's text follows
+    LAYOUT = 1  # the design's pixels on the page at that text size
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = headless_chromium.Site(ARGS.site)
+        cls.driver = headless_chromium.start(cls.SCALE, cls.TEXT_SIZE)
+        cls.driver.set_script_timeout(WAIT_SECONDS)
+
+    @classmethod
+    def tearDownClass(cls):
+        headless_chromium.stop(cls.driver)
+        cls.site.close()
+
+    def setUp(self):
+        self.open_page(clear_settings=True)
+
+    # --- the page ---------------------------------------------------------------------------
+
+    def open_page(self, clear_settings=False):
+        """Loads the page and waits for the program's window to be shown and active. The store
+        is emptied on a page of the site that runs no program: leaving the page closes it, and
+        its closing writes the settings."""
+        if clear_settings:
+            self.driver.get(self.site.origin + "/qmw260.css")
+            self.driver.execute_script("localStorage.clear()")
+        self.driver.get(self.site.origin + "/index.html")
+        self.wait_for_window()
+
+    def reload(self):
+        self.driver.refresh()
+        self.wait_for_window()
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait_until(self, condition, what, seconds=WAIT_SECONDS):
+        deadline = time.monotonic() + seconds
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                self.fail(f"timed out after {seconds} s waiting for {what}")
+            time.sleep(0.02)
+
+    def wait_for_window(self):
+        self.wait_until(lambda: self.js(
+            "const w = document.querySelector('.qmw-window:not(.qmw-box)');"
+            "return w && !w.hidden && document.activeElement.tagName === 'BUTTON' &&"
+            " w.contains(document.activeElement) && document.activeElement.textContent !== 'Quit'"),
+            "the window to open with the focus moved on from the first button")
+
+    def window(self):
+        return self.driver.find_element(By.CSS_SELECTOR, ".qmw-window:not(.qmw-box)")
+
+    def title_bar(self):
+        return self.window().find_element(By.CSS_SELECTOR, ".qmw-titlebar")
+
+    def caption(self):
+        return self.window().find_element(By.CSS_SELECTOR, ".qmw-caption").text
+
+    def geometry(self):
+        """Left and top of the frame on the desktop, and the client area's size, CSS pixels."""
+        return tuple(self.js(
+            "const w = document.querySelector('.qmw-window:not(.qmw-box)');"
+            "const c = w.querySelector('.qmw-client');"
+            "return [w.offsetLeft, w.offsetTop, c.clientWidth, c.clientHeight];"))
+
+    def button(self, name):
+        """The button of the design's name (quit, link, shapes, button1 ... clear), found by its
+        place and size in the client area."""
+        left, top, width, height = scaled_rect(BUTTONS[name], self.LAYOUT)
+        found = self.js(
+            "const [l, t, w, h] = arguments;"
+            "return [...document.querySelectorAll('.qmw-window:not(.qmw-box) .qmw-client button')]"
+            ".filter(b => b.offsetLeft === l && b.offsetTop === t &&"
+            " b.offsetWidth === w && b.offsetHeight === h);", left, top, width, height)
+        self.assertEqual(len(found), 1, f"one button at {(left, top, width, height)} for {name}")
+        return found[0]
+
+    def press(self, *names):
+        """Clicks the buttons one after the other, as a user does with the mouse."""
+        for name in names:
+            self.button(name).click()
+
+    def focused_button_name(self):
+        for name in BUTTONS:
+            if self.js("return document.activeElement === arguments[0]", self.button(name)):
+                return name
+        return self.js("return document.activeElement.tagName.toLowerCase()")
+
+    def keys(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def keys_with(self, modifier, *keys):
+        ActionChains(self.driver).key_down(modifier).send_keys(*keys).key_up(modifier).perform()
+
+    def drag(self, element, dx, dy):
+        ActionChains(self.driver).click_and_hold(element).move_by_offset(dx // 2, dy // 2) \
+            .move_by_offset(dx - dx // 2, dy - dy // 2).release().perform()
+
+    # --- the drawing area -------------------------------------------------------------------
+
+    def canvas(self):
+        """The drawing area as the page shows it: (width, height, RGB bytes) in device pixels."""
+        width, height, rgb = self.js(
+            "const c = document.querySelector('.qmw-window:not(.qmw-box) canvas');"
+            "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            "const rgb = new Array(c.width * c.height);"
+            "for (let i = 0, p = 0; i < d.length; i += 4, ++p)"
+            "  rgb[p] = String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            "return [c.width, c.height, btoa(rgb.join(''))];")
+        return width, height, base64.b64decode(rgb)
+
+    def assertSurface(self, expected, actual=None, what="the drawing area"):
+        actual = actual or self.canvas()
+        self.assertEqual(actual[:2], expected[:2], f"the size of {what}")
+        if actual[2] != expected[2]:
+            width = expected[0]
+            differing = [i // 3 for i in range(0, len(expected[2]), 3)
+                         if actual[2][i:i + 3] != expected[2][i:i + 3]]
+            first = differing[0]
+            self.fail(f"{what}: {len(differing)} pixels differ, the first at "
+                      f"({first % width}, {first // width}): "
+                      f"{actual[2][3 * first:3 * first + 3].hex()} instead of "
+                      f"{expected[2][3 * first:3 * first + 3].hex()}")
+
+    def wait_for_surface(self, expected, what):
+        """Waits until the drawing area shows the picture (it shows at the next pump)."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while self.canvas() != expected and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertSurface(expected, what=what)
+
+    # --- boxes, the settings store, the program's end ---------------------------------------
+
+    def box(self):
+        """(caption, text, button captions) of the box that shows, or None."""
+        return self.js(
+            "const b = document.querySelector('.qmw-box');"
+            "return b && [b.querySelector('.qmw-caption').textContent,"
+            " b.querySelector('.qmw-box-text').textContent,"
+            " [...b.querySelectorAll('.qmw-box-buttons button')].map(e => e.textContent),"
+            " !!b.querySelector('.qmw-box-icon')];")
+
+    def wait_for_box(self):
+        return self.wait_until(self.box, "a box")
+
+    def box_button(self, caption):
+        return self.driver.find_element(
+            By.XPATH, f"//div[contains(@class,'qmw-box')]//button[normalize-space()='{caption}']")
+
+    def settings_file(self):
+        """The settings file's bytes in the page's store, or None."""
+        stored = self.js(
+            "const f = qmw260.store.load()[arguments[0]];"
+            "return f ? btoa(Array.from(f, b => String.fromCharCode(b)).join('')) : null;",
+            SETTINGS_FILE)
+        return None if stored is None else base64.b64decode(stored)
+
+    def put_settings_file(self, data):
+        """Stores the file as the page's panel would, for the next start."""
+        self.js("const b = atob(arguments[0]); const files = qmw260.store.load();"
+                "files[arguments[1]] = Uint8Array.from(b, c => c.charCodeAt(0));"
+                "qmw260.store.save(files, null);",
+                base64.b64encode(data).decode(), SETTINGS_FILE)
+
+    def program_ended(self):
+        return self.js("return qmw260.running ? null : [qmw260.exitStatus,"
+                       " document.getElementById('notice-text').textContent]")
+
+    def wait_for_end(self):
+        return self.wait_until(self.program_ended, "the program to end")
