@@ -22,14 +22,8 @@ stage_web() {
 
 # Prints CTest's summary, and all of its output when something failed.
 web_run_tests() {
-  local build_dir="$1" log="$1/ctest.log" status=0
+  local build_dir="$1"
   say "running the core's tests under Node and the page's tests in headless Chromium"
-  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$(nproc)" \
-    --timeout 600 </dev/null >"$log" 2>&1 || status=$?
-  if [[ "$status" -ne 0 ]]; then
-    cat "$log"
-  else
-    grep -E '^[0-9]+% tests passed' "$log" | sed 's/^/in the browser and under Node: /'
-  fi
-  return "$status"
+  run_ctest_logged "$build_dir" "$build_dir/ctest.log" "$(nproc)" 600 \
+    "in the browser and under Node"
 }

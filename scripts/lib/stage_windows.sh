@@ -91,19 +91,13 @@ windows_configure_and_build() {
 # Runs the tests of one cross build under Wine; prints CTest's summary and what wine-run said
 # of any program that it ran a second time, and all of CTest's output when something failed.
 windows_run_tests() {
-  local arch="$1" build_dir="$2" log="$2.ctest.log" status=0
+  local arch="$1" build_dir="$2"
   say "running the $arch tests under Wine"
   # Twice as many at once as there are processors: a test here is mostly Wine starting up,
   # which waits for its server about as much as it computes.
-  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$((2 * $(nproc)))" \
-    --timeout 120 </dev/null >"$log" 2>&1 || status=$?
-  if [[ "$status" -ne 0 ]]; then
-    cat "$log"
-  else
-    grep -h 'wine-run: ' "$build_dir/Testing/Temporary/LastTest.log" | sed "s/^/$arch: /" || true
-    grep -E '^[0-9]+% tests passed' "$log" | sed "s/^/$arch under Wine: /"
-  fi
-  return "$status"
+  run_ctest_logged "$build_dir" "$build_dir.ctest.log" "$((2 * $(nproc)))" 120 \
+    "$arch under Wine" || return 1
+  grep -h 'wine-run: ' "$build_dir/Testing/Temporary/LastTest.log" | sed "s/^/$arch: /" || true
 }
 
 # Sets WINDOWS_TEST_ARCHS to the architectures whose tests are to run: 64-bit always, 32-bit
