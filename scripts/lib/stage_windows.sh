@@ -78,12 +78,13 @@ windows_wine_runs() {
 }
 
 windows_configure_and_build() {
-  local arch="$1" build_dir="$2"
+  local arch="$1" build_dir="$2" e2e_args=()
   say "cross-building the program and its tests for $arch Windows in $build_dir"
+  mapfile -t e2e_args < <(windows_e2e_cache_args "$arch")
   configure_build "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$QMW260_ROOT/cmake/toolchains/mingw-w64-$arch.cmake" \
     -DQMW260_CORE_ONLY=OFF -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=OFF \
-    "${WINDOWS_E2E_CACHE_ARGS[@]}" \
+    "${e2e_args[@]}" \
     >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log" >&2; return 1; }
   build_targets "$build_dir"
 }
@@ -98,6 +99,21 @@ windows_run_tests() {
   run_ctest_logged "$build_dir" "$build_dir.ctest.log" "$((2 * $(nproc)))" 120 \
     "$arch under Wine" || return 1
   grep -h 'wine-run: ' "$build_dir/Testing/Temporary/LastTest.log" | sed "s/^/$arch: /" || true
+}
+
+# Runs the tests of every architecture to be tested at the same time (their end-to-end tests
+# have a Wine prefix each), and prints what each said once all have ended, one after the other.
+windows_run_tests_at_once() {
+  local root="$1" arch status=0 pids=()
+  for arch in "${WINDOWS_TEST_ARCHS[@]}"; do
+    windows_run_tests "$arch" "$root/$arch" >"$root/$arch.said" 2>&1 &
+    pids+=("$!")
+  done
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "$root/${WINDOWS_TEST_ARCHS[$i]}.said"
+  done
+  return "$status"
 }
 
 # Sets WINDOWS_TEST_ARCHS to the architectures whose tests are to run: 64-bit always, 32-bit
@@ -154,9 +170,7 @@ stage_windows() {
     windows_configure_and_build i686 "$root/i686" || exit 1
     windows_choose_test_architectures || exit 1
     windows_wine_ready "$root" || exit 1
-    for arch in "${WINDOWS_TEST_ARCHS[@]}"; do
-      windows_run_tests "$arch" "$root/$arch" || status=1
-    done
+    windows_run_tests_at_once "$root" || status=1
     exit "$status"
   ) || status=$?
   say "the Windows stage took $((SECONDS - started)) s"

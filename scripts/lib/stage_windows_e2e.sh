@@ -5,24 +5,25 @@
 # there (build_expected_surface, build.sh).
 # Sourced, not run; needs common.sh and build.sh.
 
-# How the cross builds are configured for their end-to-end tests: the native program that
-# makes the expected pictures, and one Wine prefix for the tests of both architectures (each
-# takes more than a gigabyte), whose tests this stage runs one architecture after the other.
+# How the cross build of an architecture is configured for its end-to-end tests: the native
+# program that makes the expected pictures, and a Wine prefix of the architecture's own. The
+# tests of one build take turns in their prefix (some set its DPI); with a prefix each, the two
+# architectures' tests run at the same time, which halves the stage's waiting for windows and
+# animations, at the price of a second prefix of more than a gigabyte.
 windows_e2e_cache_args() {
-  # shellcheck disable=SC2034  # read by stage_windows.sh
-  WINDOWS_E2E_CACHE_ARGS=(
-    -DQMW260_E2E_EXPECTED_SURFACE="$(expected_surface_program)"
-    -DQMW260_E2E_WINEPREFIX="$(windows_e2e_wineprefix)"
-  )
+  local arch="$1"
+  printf '%s\n' -DQMW260_E2E_EXPECTED_SURFACE="$(expected_surface_program)" \
+    -DQMW260_E2E_WINEPREFIX="$(windows_e2e_wineprefix "$arch")"
 }
 
-# Also the prefix in which scripts/bench runs the Windows probes.
+# The 64-bit one is also the prefix in which scripts/bench runs the Windows probes.
 windows_e2e_wineprefix() {
-  printf '%s-windows/wine-e2e\n' "$(qmw260_build_dir)"
+  local arch="${1:-x86_64}" suffix=""
+  [[ "$arch" == x86_64 ]] || suffix="-$arch"
+  printf '%s-windows/wine-e2e%s\n' "$(qmw260_build_dir)" "$suffix"
 }
 
-# Builds e2e_expected_surface and sets WINDOWS_E2E_CACHE_ARGS for the cross builds.
+# Builds e2e_expected_surface, which the cross builds' end-to-end tests compare with.
 windows_e2e_prepare() {
-  build_expected_surface "$(qmw260_build_dir)-windows/expected-surface.log" || return 1
-  windows_e2e_cache_args
+  build_expected_surface "$(qmw260_build_dir)-windows/expected-surface.log"
 }
