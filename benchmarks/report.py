@@ -172,9 +172,11 @@ def startup_rows(ours, bare, controls, runs):
         row("peak memory beyond the bare window, in surfaces", f"{rss_ours} kB",
             f"{rss_bare} kB + {SURFACE_BYTES / 1024:.0f} kB", f"{extra:.2f} ×", "≤ 1.10 ×",
             extra <= 1.10),
-        comparison_row("start-up against a plain window with as many captioned controls",
-                       f"{time_ours:.1f} ms", f"{time_controls:.1f} ms",
-                       f"{time_ours / time_controls:.3f} ×"),
+        # The goal that start-up can meet: what the program adds to a window that shows as
+        # much text, whose fonts and styles Qt loads alike.
+        row("start-up against a plain window with as many captioned controls",
+            f"{time_ours:.1f} ms", f"{time_controls:.1f} ms",
+            f"{time_ours / time_controls:.3f} ×", "≤ 1.10 ×", time_ours <= 1.10 * time_controls),
         comparison_row("peak memory beyond that window, in surfaces", f"{rss_ours} kB",
                        f"{rss_controls} kB + {SURFACE_BYTES / 1024:.0f} kB",
                        f"{extra_controls:.2f} ×"),

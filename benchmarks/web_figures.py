@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "scripts", "lib
 import headless_chromium  # noqa: E402  (found through the path just set)
 
 FAST_RUN_FLOOR_MS = 272 * 10.0
+LINE_RUNS = 5
 DOWNLOAD_GOAL_KB = 400
 
 # A page with nothing but a canvas of the drawing area's size, painted white by a script, and
@@ -106,8 +107,12 @@ def rows(site, native_ns_per_pixel, runs):
     try:
         browser.open_program("web_fast_run_probe")
         fast_runs = browser.wait_for_lines("fast_run_ms", 5, 120)
-        browser.open_program("web_canvas_probe")
-        (ns_per_pixel,) = browser.wait_for_lines("xor_lines_ns_per_pixel", 1, 120)
+        # A page load now and then runs slow throughout (the machine, or the browser's own
+        # work at start): the median of a few loads, as for the other figures.
+        line_runs = []
+        for _ in range(LINE_RUNS):
+            browser.open_program("web_canvas_probe")
+            line_runs += browser.wait_for_lines("xor_lines_ns_per_pixel", 1, 120)
 
         browser.open_program("QMW260")
         browser.first_frame_ms(browser.site.origin + "/index.html")
@@ -127,6 +132,7 @@ def rows(site, native_ns_per_pixel, runs):
         browser.close()
 
     fast = statistics.median(fast_runs)
+    ns_per_pixel = statistics.median(line_runs)
     first_frame, bare_frame = statistics.median(ours), statistics.median(reference)
     size = sum(gzip_size(f) for f in files) / 1000
     raw = sum(os.path.getsize(f) for f in files) / 1000
@@ -135,7 +141,8 @@ def rows(site, native_ns_per_pixel, runs):
         row(f"browser: fast animation run in headless Chromium (median of {len(fast_runs)})",
             f"{fast:.0f} ms", f"{FAST_RUN_FLOOR_MS:.0f} ms", f"{fast / FAST_RUN_FLOOR_MS:.3f} ×",
             "≤ 1.05 ×", fast <= 1.05 * FAST_RUN_FLOOR_MS),
-        row("browser: XOR lines, time per pixel drawn, against the native build",
+        row(f"browser: XOR lines, time per pixel drawn, against the native build (median of "
+            f"{len(line_runs)} page loads)",
             f"{ns_per_pixel:.3f} ns", f"{native_ns_per_pixel:.3f} ns",
             f"{ns_per_pixel / native_ns_per_pixel:.2f} ×", "≤ 2 ×",
             ns_per_pixel <= 2 * native_ns_per_pixel),
