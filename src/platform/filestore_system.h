@@ -58,7 +58,6 @@ int StatTarget(const std::string& name, TargetState& state);
 // Gives the new file the old one's permissions (and owner, where the writer may).
 int CopyOwnerAndMode(int fd, const TargetState& old);
 
-
 // The names in a directory ("" is the working directory); none where it cannot be read.
 std::vector<std::string> NamesIn(const std::string& directory);
 // Whether a process of that number may still run: false only when the system says that there
