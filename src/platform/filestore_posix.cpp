@@ -125,9 +125,9 @@ int StatTarget(const std::string& name, TargetState& state) {
 }
 
 int CopyOwnerAndMode(int fd, const TargetState& old) {
-    // Only root may give the file to another owner; otherwise the writer owns the new file.
-    if (::fchown(fd, old.owner, old.group) != 0) {
-    }
+    // Only root may give the file to another owner; otherwise the writer owns the new file, and
+    // the refusal is no error.
+    [[maybe_unused]] const int chowned = ::fchown(fd, old.owner, old.group);
     return ::fchmod(fd, old.mode) != 0 ? errno : 0;
 }
 
