@@ -10,6 +10,8 @@
 
 namespace platform::win32 {
 
+class Form;
+
 // What assistive technology reads of a control (win32_accessible.cpp): empty texts and role 0
 // leave the system's own.
 struct AccessibleFacts {
@@ -70,7 +72,7 @@ HWND MakeChild(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND pare
 
 std::unique_ptr<backend::ButtonPeer> MakeButton(HWND form, std::function<void()> clicked);
 std::unique_ptr<backend::MemoPeer> MakeMemo(HWND form);
-std::unique_ptr<backend::ImagePeer> MakeImage(HWND form);
+std::unique_ptr<backend::ImagePeer> MakeImage(const Form& form);
 
 // A button of this backend was clicked (its BN_CLICKED came to the form): its handler runs from
 // the event loop once the button has finished with the mouse.
