@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -108,8 +107,6 @@ std::wstring VersionString(std::vector<char>& block, const wchar_t* name) {
     return static_cast<const wchar_t*>(value);
 }
 
-std::wstring Widened(const char* text) { return std::wstring(text, text + std::strlen(text)); }
-
 // Each string that Explorer shows is there, and the versions are the release's.
 bool HasVersionResource() {
     std::vector<char> block = VersionResource();
@@ -123,7 +120,7 @@ bool HasVersionResource() {
     for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
         const std::wstring value = VersionString(block, name);
         std::printf("%ls: %ls\n", name, value.c_str());
-        ok = ok && value == Widened(QMW260_VERSION_TEXT);
+        ok = ok && value == L"" QMW260_VERSION_TEXT;
     }
     return ok;
 }

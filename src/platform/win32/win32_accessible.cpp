@@ -19,8 +19,6 @@ namespace platform::win32 {
 namespace {
 
 constexpr UINT_PTR kAccessibleSubclassId = 0x41;
-// The control's facts, kept with its window until it goes.
-constexpr wchar_t kFactsProperty[] = L"QMW260.AccessibleFacts";
 
 // The calls of the libraries of accessibility and COM, once loaded; all null where any is
 // missing.
@@ -212,37 +210,28 @@ LRESULT AnswerGetObject(HWND control, WPARAM flags, const AccessibleFacts& facts
 }
 
 LRESULT CALLBACK AccessibleProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR) noexcept {
-    auto* facts = static_cast<AccessibleFacts*>(GetPropW(control, kFactsProperty));
-    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT && facts != nullptr) {
+                                UINT_PTR, DWORD_PTR facts) noexcept {
+    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
         try {
-            if (const LRESULT answer = AnswerGetObject(control, wParam, *facts); answer != 0)
+            const auto& kept = *reinterpret_cast<const AccessibleFacts*>(facts);
+            if (const LRESULT answer = AnswerGetObject(control, wParam, kept); answer != 0)
                 return answer;
         } catch (...) {
             // No room for the object: the system's own answers then.
         }
     } else if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(control, AccessibleProc, kAccessibleSubclassId);
-        RemovePropW(control, kFactsProperty);
-        delete facts;
     }
     return DefSubclassProc(control, message, wParam, lParam);
 }
 
 }  // namespace
 
-void SetAccessibleFacts(HWND control, AccessibleFacts facts) {
-    if (auto* kept = static_cast<AccessibleFacts*>(GetPropW(control, kFactsProperty))) {
-        *kept = std::move(facts);
-    } else {
-        kept = new AccessibleFacts(std::move(facts));
-        if (!SetPropW(control, kFactsProperty, kept) ||
-            !SetWindowSubclass(control, AccessibleProc, kAccessibleSubclassId, 0)) {
-            RemovePropW(control, kFactsProperty);
-            delete kept;
-            return;
-        }
-    }
+void SetAccessibleFacts(HWND control, const AccessibleFacts& facts) {
+    // Installed again, the subclass keeps its place and takes the facts given now.
+    if (!SetWindowSubclass(control, AccessibleProc, kAccessibleSubclassId,
+                           reinterpret_cast<DWORD_PTR>(&facts)))
+        return;
     // Whoever reads the control now asks again.
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
     NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, control, OBJID_CLIENT, CHILDID_SELF);

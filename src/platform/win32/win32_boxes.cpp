@@ -119,6 +119,9 @@ std::wstring WithCrLf(const std::wstring& text) {
     return result;
 }
 
+// Without an owner every window of the program is disabled instead.
+UINT ModalityFor(HWND owner) { return owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL; }
+
 RECT WorkAreaNear(HWND hwnd) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -145,9 +148,8 @@ public:
                                                        Procedure, reinterpret_cast<LPARAM>(this));
         if (answer == IDOK || answer == IDCANCEL) return answer;
         // No room for a dialog: the system's box then, where Escape would mean Cancel.
-        return MessageBoxW(
-            owner_, text_.c_str(), caption_.c_str(),
-            MB_OKCANCEL | MB_ICONERROR | (owner_ != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
+        return MessageBoxW(owner_, text_.c_str(), caption_.c_str(),
+                           MB_OKCANCEL | MB_ICONERROR | ModalityFor(owner_));
     }
 
 private:
@@ -337,9 +339,8 @@ void ErrorBox::layOut(UINT dpi, const RECT* suggested) {
 TModalResult ShowSystemBox(backend::BoxKind kind, const std::string& caption,
                            const std::string& text, HWND owner) {
     if (kind == backend::BoxKind::Message) {
-        // Without an owner every window of the program is disabled instead.
-        const UINT modality = owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
-        MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), MB_OK | modality);
+        MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(),
+                    MB_OK | ModalityFor(owner));
         return mrOk;
     }
     ErrorBox box(Widen(caption), Widen(text), owner);

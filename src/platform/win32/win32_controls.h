@@ -10,6 +10,8 @@
 
 namespace platform::win32 {
 
+class Form;
+
 // What assistive technology reads of a control (win32_accessible.cpp): empty texts and role 0
 // leave the system's own.
 struct AccessibleFacts {
@@ -17,7 +19,9 @@ struct AccessibleFacts {
     std::wstring description;
     LONG role = 0;
 };
-void SetAccessibleFacts(HWND control, AccessibleFacts facts);
+// The control answers with the facts from now on: they are read where they are, so they must
+// last as long as the control's window.
+void SetAccessibleFacts(HWND control, const AccessibleFacts& facts);
 
 // The part every control shares: one child window, owned by the peer, in its form's client area.
 template <typename Peer>
@@ -46,7 +50,8 @@ public:
         SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     void SetAccessibleText(const std::string& name, const std::string& description) override {
-        SetAccessibleFacts(hwnd_, AccessibleFacts{Widen(name), Widen(description), accessibleRole()});
+        accessibleFacts_ = AccessibleFacts{Widen(name), Widen(description), accessibleRole()};
+        SetAccessibleFacts(hwnd_, accessibleFacts_);
     }
 
 protected:
@@ -55,6 +60,11 @@ protected:
     virtual LONG accessibleRole() const { return 0; }
 
     HWND hwnd_;
+
+private:
+    // Read by the window's accessibility subclass; kept past the window, which the destructor
+    // destroys before the members go.
+    AccessibleFacts accessibleFacts_;
 };
 
 // Makes a child window of a control class, in the message font, hidden by nothing.
@@ -62,7 +72,7 @@ HWND MakeChild(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND pare
 
 std::unique_ptr<backend::ButtonPeer> MakeButton(HWND form, std::function<void()> clicked);
 std::unique_ptr<backend::MemoPeer> MakeMemo(HWND form);
-std::unique_ptr<backend::ImagePeer> MakeImage(HWND form);
+std::unique_ptr<backend::ImagePeer> MakeImage(const Form& form);
 
 // A button of this backend was clicked (its BN_CLICKED came to the form): its handler runs from
 // the event loop once the button has finished with the mouse.

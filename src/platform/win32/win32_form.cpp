@@ -112,7 +112,7 @@ void Form::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
 std::unique_ptr<backend::ButtonPeer> Form::MakeButton(std::function<void()> clicked) {
     return win32::MakeButton(hwnd_, std::move(clicked));
 }
-std::unique_ptr<backend::ImagePeer> Form::MakeImage() { return win32::MakeImage(hwnd_); }
+std::unique_ptr<backend::ImagePeer> Form::MakeImage() { return win32::MakeImage(*this); }
 std::unique_ptr<backend::MemoPeer> Form::MakeMemo() { return win32::MakeMemo(hwnd_); }
 
 void Form::Activate(WPARAM state) {

@@ -66,7 +66,8 @@ HRGN RegionOf(const std::vector<RECT>& rects) {
 class Image final : public ChildPeer<backend::ImagePeer> {
 public:
     // Disabled, so that neither the keyboard nor a click ever gives it the focus.
-    explicit Image(HWND form) : ChildPeer(MakeChild(kImageClass, WS_DISABLED, 0, form, this)) {}
+    explicit Image(const Form& form)
+        : ChildPeer(MakeChild(kImageClass, WS_DISABLED, 0, form.Handle(), this)), form_(form) {}
     ~Image() override { SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0); }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -97,14 +98,13 @@ protected:
     LONG accessibleRole() const override { return ROLE_SYSTEM_GRAPHIC; }
 
 private:
-    Mapping mappingNow() const {
-        const Form* form = FormOf(GetParent(hwnd_));
-        return Mapping(form != nullptr ? form->Dpi() : kDesignDpi);
-    }
+    Mapping mappingNow() const { return Mapping(form_.Dpi()); }
     void paintRect(HDC dc, const RECT& r, const Mapping& mapping) const;
     void paintPicture(HDC dc, const RECT& shown) const;
     void paintScaledPicture(HDC dc, const RECT& shown, const Mapping& mapping) const;
 
+    // The form outlives its controls, which are members of the form's class.
+    const Form& form_;
     const TBitmap* picture_ = nullptr;
     uint64_t paintedPixels_ = 0;
 };
@@ -214,6 +214,8 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 void RegisterImageClass() { RegisterWindowClass(kImageClass, ImageProc, nullptr, false); }
 
-std::unique_ptr<backend::ImagePeer> MakeImage(HWND form) { return std::make_unique<Image>(form); }
+std::unique_ptr<backend::ImagePeer> MakeImage(const Form& form) {
+    return std::make_unique<Image>(form);
+}
 
 }  // namespace platform::win32
