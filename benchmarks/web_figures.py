@@ -16,8 +16,8 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "scripts", "lib"))
 import headless_chromium  # noqa: E402  (found through the path just set)
+from report import FAST_RUN_FLOOR_MS, comparison_row, row  # noqa: E402
 
-FAST_RUN_FLOOR_MS = 272 * 10.0
 LINE_RUNS = 5
 DOWNLOAD_GOAL_KB = 400
 
@@ -91,14 +91,6 @@ class Browser:
 def gzip_size(path):
     with open(path, "rb") as f:
         return len(gzip.compress(f.read(), compresslevel=9))
-
-
-def comparison_row(figure, ours, reference, ratio):
-    return f"| for comparison: {figure} | {ours} | {reference} | {ratio} | — | — |"
-
-
-def row(figure, ours, reference, ratio, goal, met):
-    return f"| {figure} | {ours} | {reference} | {ratio} | {goal} | {'yes' if met else 'NO'} |"
 
 
 def rows(site, native_ns_per_pixel, runs):
