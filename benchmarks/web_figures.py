@@ -64,6 +64,10 @@ class Browser:
 
     def first_frame_ms(self, url):
         self.driver.get(url)
+        return self.wait_for_first_frame()
+
+    def wait_for_first_frame(self):
+        """The time from the page's start to its first frame, in ms."""
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             mark = self.driver.execute_script(
@@ -72,7 +76,7 @@ class Browser:
             if mark is not None:
                 return mark
             time.sleep(0.01)
-        sys.exit(f"web_figures.py: {url} showed no first frame")
+        sys.exit(f"web_figures.py: {self.driver.current_url} showed no first frame")
 
     def downloads(self, site):
         """The files the page loaded (itself included), as paths in the site's directory."""
@@ -107,7 +111,7 @@ def rows(site, native_ns_per_pixel, runs):
             line_runs += browser.wait_for_lines("xor_lines_ns_per_pixel", 1, 120)
 
         browser.open_program("QMW260")
-        browser.first_frame_ms(browser.site.origin + "/index.html")
+        browser.wait_for_first_frame()
         files = browser.downloads(site)
         with tempfile.TemporaryDirectory(prefix="qmw260-bare-page-") as bare_dir:
             with open(os.path.join(bare_dir, "index.html"), "w", encoding="utf-8") as f:
