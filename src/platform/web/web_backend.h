@@ -27,8 +27,8 @@ void Forget(int32_t element);
 // Hands the event to its element's sink, if the element is still there.
 void Dispatch(const PageEvent& event);
 
-// Every control of this backend is one element of the page, made in its window's client area
-// and removed with the control.
+// Every window and control of this backend is one element of the page (a control's made in its
+// window's client area), removed with its peer.
 class PageElement {
 public:
     explicit PageElement(int32_t element) : element_(element) {}
