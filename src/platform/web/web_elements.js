@@ -301,13 +301,9 @@ mergeInto(LibraryManager.library, {
     QMW.elements[id].element.value = UTF8ToString(text);
   },
 
-  qmw_memo_text__deps: ['$QMW', 'malloc'],
+  qmw_memo_text__deps: ['$QMW', '$stringToNewUTF8'],
   qmw_memo_text: function(id) {
-    var text = QMW.elements[id].element.value;
-    var size = lengthBytesUTF8(text) + 1;
-    var copy = _malloc(size);
-    stringToUTF8(text, copy, size);
-    return copy;
+    return stringToNewUTF8(QMW.elements[id].element.value);
   },
 
   qmw_image_set_picture__deps: ['$QMWElements'],

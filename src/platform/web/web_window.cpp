@@ -4,7 +4,6 @@
 #include "platform/web/web_backend.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace platform::web {
@@ -54,9 +53,7 @@ public:
     }
 
     std::vector<std::string> Lines() const override {
-        char* copy = qmw_memo_text(Element());
-        const std::string text = copy;
-        std::free(copy);
+        const std::string text = TakePageString(qmw_memo_text(Element()));
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
