@@ -44,8 +44,7 @@ class Browser:
 
     def open_program(self, program):
         """Opens the page with the program and an empty settings store."""
-        self.driver.get(self.site.origin + "/qmw260.css")
-        self.driver.execute_script("localStorage.clear()")
+        headless_chromium.empty_store(self.driver, self.site.origin)
         self.driver.get_log("browser")
         self.printed = []
         self.driver.get(f"{self.site.origin}/index.html?program={program}")
