@@ -54,7 +54,7 @@ mergeInto(LibraryManager.library, {
       }
     });
     // Over the middle of its window, or of the desktop.
-    var over = owner ? QMWElements.frameOf(owner).element : QMW.root.parentElement;
+    var over = owner ? QMW.elements[owner].element : QMW.root.parentElement;
     var o = over.getBoundingClientRect(), d = QMW.root.parentElement.getBoundingClientRect();
     var left = o.left - d.left + (o.width - frame.offsetWidth) / 2;
     var top = o.top - d.top + (o.height - frame.offsetHeight) / 3;
