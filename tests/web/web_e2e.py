@@ -258,3 +258,7 @@ class PageTest(unittest.TestCase):
 
     def wait_for_end(self):
         return self.wait_until(self.program_ended, "the program to end")
+
+    def start_again(self):
+        """Clicks the page's Start again, which shows once the program has ended."""
+        self.driver.find_element(By.ID, "start-again").click()
