@@ -16,8 +16,8 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "scripts", "lib"))
 import headless_chromium  # noqa: E402  (found through the path just set)
+from report import FAST_RUN_FLOOR_MS, comparison_row, row  # noqa: E402
 
-FAST_RUN_FLOOR_MS = 272 * 10.0
 LINE_RUNS = 5
 DOWNLOAD_GOAL_KB = 400
 
@@ -44,8 +44,7 @@ class Browser:
 
     def open_program(self, program):
         """Opens the page with the program and an empty settings store."""
-        self.driver.get(self.site.origin + "/qmw260.css")
-        self.driver.execute_script("localStorage.clear()")
+        headless_chromium.empty_store(self.driver, self.site.origin)
         self.driver.get_log("browser")
         self.printed = []
         self.driver.get(f"{self.site.origin}/index.html?program={program}")
@@ -64,6 +63,10 @@ class Browser:
 
     def first_frame_ms(self, url):
         self.driver.get(url)
+        return self.wait_for_first_frame()
+
+    def wait_for_first_frame(self):
+        """The time from the page's start to its first frame, in ms."""
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             mark = self.driver.execute_script(
@@ -72,7 +75,7 @@ class Browser:
             if mark is not None:
                 return mark
             time.sleep(0.01)
-        sys.exit(f"web_figures.py: {url} showed no first frame")
+        sys.exit(f"web_figures.py: {self.driver.current_url} showed no first frame")
 
     def downloads(self, site):
         """The files the page loaded (itself included), as paths in the site's directory."""
@@ -93,14 +96,6 @@ def gzip_size(path):
         return len(gzip.compress(f.read(), compresslevel=9))
 
 
-def comparison_row(figure, ours, reference, ratio):
-    return f"| for comparison: {figure} | {ours} | {reference} | {ratio} | — | — |"
-
-
-def row(figure, ours, reference, ratio, goal, met):
-    return f"| {figure} | {ours} | {reference} | {ratio} | {goal} | {'yes' if met else 'NO'} |"
-
-
 def rows(site, native_ns_per_pixel, runs):
     """The table's rows of the browser build, whose page and probes are in site."""
     browser = Browser(site)
@@ -115,7 +110,7 @@ def rows(site, native_ns_per_pixel, runs):
             line_runs += browser.wait_for_lines("xor_lines_ns_per_pixel", 1, 120)
 
         browser.open_program("QMW260")
-        browser.first_frame_ms(browser.site.origin + "/index.html")
+        browser.wait_for_first_frame()
         files = browser.downloads(site)
         with tempfile.TemporaryDirectory(prefix="qmw260-bare-page-") as bare_dir:
             with open(os.path.join(bare_dir, "index.html"), "w", encoding="utf-8") as f:

@@ -80,6 +80,13 @@ def start(scale=1, text_size=16, logs=False):
     return driver
 
 
+def empty_store(driver, origin):
+    """Empties the page's settings store on a page of the site that runs no program, and stays
+    there: leaving a page with the program closes it, and its closing writes the settings."""
+    driver.get(origin + "/qmw260.css")
+    driver.execute_script("localStorage.clear()")
+
+
 def stop(driver):
     driver.quit()
     shutil.rmtree(driver.profile_dir, ignore_errors=True)

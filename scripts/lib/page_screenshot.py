@@ -19,8 +19,7 @@ def main():
     server = headless_chromium.Site(site)
     driver = headless_chromium.start()
     try:
-        driver.get(server.origin + "/qmw260.css")
-        driver.execute_script("localStorage.clear()")
+        headless_chromium.empty_store(driver, server.origin)
         driver.get(server.origin + "/index.html")
         client = None
         for _ in range(200):

@@ -7,7 +7,6 @@
 stage_web() {
   local build_dir status=0 started=$SECONDS
   build_dir="$(web_build_dir)"
-  mkdir -p "$build_dir"
   (
     build_expected_surface "$build_dir/expected-surface.log" || exit 1
     web_configure "$build_dir" -DQMW260_BUILD_TESTS=ON -DQMW260_BUILD_BENCHMARKS=ON \

@@ -76,7 +76,7 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.assertEqual(self.wait_for_end(), [1, "QMW260 was ended (exit status 1)."])
         self.assertIsNone(self.settings_file(), "the closing handler did not run")
         self.assertEqual(self.js("return document.querySelectorAll('.qmw-window').length"), 0)
-        self.driver.find_element(web_e2e.By.ID, "start-again").click()
+        self.start_again()
         self.wait_for_window()
         self.assertSurface(expected_surface(), what="the drawing area of the new start")
 

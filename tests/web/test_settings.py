@@ -20,10 +20,6 @@ def crlf(text):
 
 
 class Settings(web_e2e.PageTest):
-    def start_again(self):
-        self.driver.find_element(By.ID, "start-again").click()
-        self.wait_for_window()
-
     def panel_text(self):
         return self.js("return document.getElementById('settings-text').value")
 
@@ -47,6 +43,7 @@ class Settings(web_e2e.PageTest):
         self.driver.find_element(By.ID, "settings-save").click()
         self.assertEqual(self.settings_file(), crlf(HAND_EDITED))
         self.start_again()
+        self.wait_for_window()
         self.assertEqual(self.geometry(), (140, 60, 600, 450))
         self.assertEqual(self.canvas()[:2], (400, 100))
         # The hand-set point colour: the squares show pure red on white.
@@ -119,23 +116,21 @@ class Settings(web_e2e.PageTest):
         self.press("quit")
         self.wait_for_end()
         self.put_settings_file(too_large)
-        self.start_again_expecting_box()
+        self.start_again()
+        self.wait_for_box()
         text = self.box()[1]
         self.assertTrue(text.startswith("Drawing area 9000 x 200 "), text)
         self.box_button("Cancel").click()
         self.assertEqual(self.wait_for_end()[0], 1)
         self.assertEqual(self.settings_file(), too_large, "Cancel wrote nothing")
         # OK carries on: the window opens where the file says, without a drawing area.
-        self.start_again_expecting_box()
+        self.start_again()
+        self.wait_for_box()
         self.keys(Keys.ESCAPE)
         self.wait_for_window()
         self.assertEqual(self.geometry(), (100, 50, 600, 450))
         self.press("button1")
         self.assertIn("Object reference is Nil.", self.wait_for_box()[1])
-
-    def start_again_expecting_box(self):
-        self.driver.find_element(By.ID, "start-again").click()
-        self.wait_for_box()
 
 
 if __name__ == "__main__":

@@ -102,17 +102,14 @@ class PageTest(unittest.TestCase):
         cls.site.close()
 
     def setUp(self):
-        self.open_page(clear_settings=True)
+        self.open_page()
 
     # --- the page ---------------------------------------------------------------------------
 
-    def open_page(self, clear_settings=False):
-        """Loads the page and waits for the program's window to be shown and active. The store
-        is emptied on a page of the site that runs no program: leaving the page closes it, and
-        its closing writes the settings."""
-        if clear_settings:
-            self.driver.get(self.site.origin + "/qmw260.css")
-            self.driver.execute_script("localStorage.clear()")
+    def open_page(self):
+        """Loads the page with an empty settings store and waits for the program's window to be
+        shown and active."""
+        headless_chromium.empty_store(self.driver, self.site.origin)
         self.driver.get(self.site.origin + "/index.html")
         self.wait_for_window()
 
@@ -261,3 +258,7 @@ class PageTest(unittest.TestCase):
 
     def wait_for_end(self):
         return self.wait_until(self.program_ended, "the program to end")
+
+    def start_again(self):
+        """Clicks the page's Start again, which shows once the program has ended."""
+        self.driver.find_element(By.ID, "start-again").click()

@@ -6,6 +6,7 @@
 #include "platform/web/web_page.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +28,17 @@ void Forget(int32_t element);
 // Hands the event to its element's sink, if the element is still there.
 void Dispatch(const PageEvent& event);
 
-// Every control of this backend is one element of the page, made in its window's client area
-// and removed with the control.
+// The text of a string that the page copied into memory it took with malloc, which this frees;
+// empty for none.
+inline std::string TakePageString(char* text) {
+    if (text == nullptr) return {};
+    std::string result = text;
+    std::free(text);
+    return result;
+}
+
+// Every window and control of this backend is one element of the page (a control's made in its
+// window's client area), removed with its peer.
 class PageElement {
 public:
     explicit PageElement(int32_t element) : element_(element) {}

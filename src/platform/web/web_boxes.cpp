@@ -4,8 +4,6 @@
 #include "platform/sysutils.h"
 #include "platform/web/web_backend.h"
 
-#include <cstdlib>
-
 namespace platform::web {
 
 TModalResult ShowPageBox(backend::BoxKind kind, const std::string& caption,
@@ -29,12 +27,6 @@ void WriteClipboardText(const std::string& text) {
     if (qmw_async_clipboard_write(text.c_str()) == 0) throw Exception("Cannot open clipboard");
 }
 
-std::string ReadClipboardText() {
-    char* text = qmw_async_clipboard_read();
-    if (text == nullptr) return {};
-    std::string result = text;
-    std::free(text);
-    return result;
-}
+std::string ReadClipboardText() { return TakePageString(qmw_async_clipboard_read()); }
 
 }  // namespace platform::web

@@ -54,7 +54,7 @@ mergeInto(LibraryManager.library, {
       }
     });
     // Over the middle of its window, or of the desktop.
-    var over = owner ? QMWElements.frameOf(owner).element : QMW.root.parentElement;
+    var over = owner ? QMW.elements[owner].element : QMW.root.parentElement;
     var o = over.getBoundingClientRect(), d = QMW.root.parentElement.getBoundingClientRect();
     var left = o.left - d.left + (o.width - frame.offsetWidth) / 2;
     var top = o.top - d.top + (o.height - frame.offsetHeight) / 3;
@@ -97,16 +97,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  qmw_async_clipboard_read__deps: ['$QMW', 'malloc'],
+  qmw_async_clipboard_read__deps: ['$QMW', '$stringToNewUTF8'],
   qmw_async_clipboard_read: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       QMW.suspend('clipboard', wakeUp);
       var done = function(text) {
-        if (text === null) return QMW.resume(0);
-        var size = lengthBytesUTF8(text) + 1;
-        var copy = _malloc(size);
-        stringToUTF8(text, copy, size);
-        QMW.resume(copy);
+        QMW.resume(text === null ? 0 : stringToNewUTF8(text));
       };
       if (!navigator.clipboard) return done(null);
       navigator.clipboard.readText().then(done, function() { done(null); });

@@ -23,8 +23,6 @@ mergeInto(LibraryManager.library, {
       return {element: frame, bar: bar, caption: caption, close: close};
     },
 
-    frameOf: function(id) { return QMW.elements[id]; },
-
     // The desktop's size: a window dragged keeps its title bar within it.
     desktopSize: function() {
       var d = QMW.root.parentElement;
@@ -121,8 +119,9 @@ mergeInto(LibraryManager.library, {
       var ruler = QMW.el('div', 'qmw-ruler', QMW.root);
       var scale = QMWElements.textScale();
       new ResizeObserver(function() {
-        if (QMWElements.textScale() === scale) return;
-        scale = QMWElements.textScale();
+        var now = QMWElements.textScale();
+        if (now === scale) return;
+        scale = now;
         QMW.elements.forEach(function(r, id) {
           if (r && r.kind === 'window') QMW.queue(id, QMW.SCALE_CHANGED, 0, 0);
         });
@@ -180,14 +179,14 @@ mergeInto(LibraryManager.library, {
 
   qmw_window_set_caption__deps: ['$QMWElements'],
   qmw_window_set_caption: function(id, caption) {
-    var w = QMWElements.frameOf(id);
+    var w = QMW.elements[id];
     w.caption.textContent = UTF8ToString(caption);
     w.element.setAttribute('aria-label', w.caption.textContent);
   },
 
   qmw_window_place__deps: ['$QMWElements'],
   qmw_window_place: function(id, left, top, width, height) {
-    var w = QMWElements.frameOf(id);
+    var w = QMW.elements[id];
     w.left = left;
     w.top = top;
     w.width = width;
@@ -200,7 +199,7 @@ mergeInto(LibraryManager.library, {
 
   qmw_window_show__deps: ['$QMWElements'],
   qmw_window_show: function(id) {
-    var w = QMWElements.frameOf(id);
+    var w = QMW.elements[id];
     w.element.hidden = false;
     var first = w.tabOrder.find(function(e) { return !e.disabled; });
     if (first) first.focus();
@@ -209,7 +208,7 @@ mergeInto(LibraryManager.library, {
 
   qmw_window_set_tab_order__deps: ['$QMWElements'],
   qmw_window_set_tab_order: function(id, controls, count) {
-    var w = QMWElements.frameOf(id);
+    var w = QMW.elements[id];
     w.tabOrder = [];
     for (var i = 0; i < count; ++i) {
       var e = QMW.elements[HEAP32[(controls >> 2) + i]].element;
@@ -221,7 +220,7 @@ mergeInto(LibraryManager.library, {
 
   qmw_control_make__deps: ['$QMWElements'],
   qmw_control_make: function(window, kind) {
-    var client = QMWElements.frameOf(window).client;
+    var client = QMW.elements[window].client;
     var r;
     if (kind === 1) {
       r = {kind: 'button', element: QMW.el('button', 'qmw-button', client)};
@@ -301,13 +300,9 @@ mergeInto(LibraryManager.library, {
     QMW.elements[id].element.value = UTF8ToString(text);
   },
 
-  qmw_memo_text__deps: ['$QMW', 'malloc'],
+  qmw_memo_text__deps: ['$QMW', '$stringToNewUTF8'],
   qmw_memo_text: function(id) {
-    var text = QMW.elements[id].element.value;
-    var size = lengthBytesUTF8(text) + 1;
-    var copy = _malloc(size);
-    stringToUTF8(text, copy, size);
-    return copy;
+    return stringToNewUTF8(QMW.elements[id].element.value);
   },
 
   qmw_image_set_picture__deps: ['$QMWElements'],

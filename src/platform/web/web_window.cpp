@@ -4,7 +4,6 @@
 #include "platform/web/web_backend.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace platform::web {
@@ -54,9 +53,7 @@ public:
     }
 
     std::vector<std::string> Lines() const override {
-        char* copy = qmw_memo_text(Element());
-        const std::string text = copy;
-        std::free(copy);
+        const std::string text = TakePageString(qmw_memo_text(Element()));
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -66,21 +63,17 @@ public:
     }
 };
 
-class Window final : public backend::WindowPeer, EventSink {
+class Window final : public backend::WindowPeer, public PageElement, EventSink {
 public:
-    explicit Window(backend::WindowEvents& events) : events_(events), element_(qmw_window_make()) {
-        Listen(element_, *this);
+    explicit Window(backend::WindowEvents& events)
+        : PageElement(qmw_window_make()), events_(events) {
+        Listen(Element(), *this);
     }
-    ~Window() override {
-        Forget(element_);
-        qmw_element_destroy(element_);
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+    ~Window() override { Forget(Element()); }
 
     void SetCaption(const std::string& caption) override {
         caption_ = caption;
-        qmw_window_set_caption(element_, caption.c_str());
+        qmw_window_set_caption(Element(), caption.c_str());
     }
     std::string Caption() const override { return caption_; }
 
@@ -108,7 +101,7 @@ public:
 
     void Show() override {
         visible_ = true;
-        qmw_window_show(element_);
+        qmw_window_show(Element());
     }
     bool Visible() const override { return visible_; }
     void RequestClose() override { events_.CloseRequested(); }
@@ -117,18 +110,16 @@ public:
         std::vector<int32_t> elements;
         for (backend::ControlPeer* peer : order)
             elements.push_back(dynamic_cast<PageElement&>(*peer).Element());
-        qmw_window_set_tab_order(element_, elements.data(), static_cast<int32_t>(elements.size()));
+        qmw_window_set_tab_order(Element(), elements.data(), static_cast<int32_t>(elements.size()));
     }
 
     std::unique_ptr<backend::ButtonPeer> MakeButton(std::function<void()> clicked) override {
-        return std::make_unique<Button>(element_, std::move(clicked));
+        return std::make_unique<Button>(Element(), std::move(clicked));
     }
-    std::unique_ptr<backend::ImagePeer> MakeImage() override { return MakeImagePeer(element_); }
+    std::unique_ptr<backend::ImagePeer> MakeImage() override { return MakeImagePeer(Element()); }
     std::unique_ptr<backend::MemoPeer> MakeMemo() override {
-        return std::make_unique<Memo>(element_);
+        return std::make_unique<Memo>(Element());
     }
-
-    int32_t Element() const { return element_; }
 
     void Handle(const PageEvent& event) override {
         switch (event.kind) {
@@ -154,12 +145,11 @@ public:
 
 private:
     void place() {
-        qmw_window_place(element_, geometry_.Left, geometry_.Top, geometry_.Width,
+        qmw_window_place(Element(), geometry_.Left, geometry_.Top, geometry_.Width,
                          geometry_.Height);
     }
 
     backend::WindowEvents& events_;
-    int32_t element_;
     std::string caption_;
     TBounds geometry_;
     int32_t minimumWidth_ = 0;
