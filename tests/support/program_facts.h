@@ -21,20 +21,22 @@ using settings_texts::writtenByClose;
 inline const std::string& kFileAfterFirstRun = settings_texts::kFirstRunFile;
 
 // The eleven buttons under the names the window class gives them.
+struct NamedButton {
+    std::string_view name;
+    platform::TButton TQMW260f1::*button;
+};
+
+inline constexpr NamedButton kButtons[] = {
+    {"buQuit", &TQMW260f1::buQuit},   {"buOnlineLink", &TQMW260f1::buOnlineLink},
+    {"buSomeShapes", &TQMW260f1::buSomeShapes}, {"Button1", &TQMW260f1::Button1},
+    {"Button2", &TQMW260f1::Button2}, {"Button3", &TQMW260f1::Button3},
+    {"Button4", &TQMW260f1::Button4}, {"Button5", &TQMW260f1::Button5},
+    {"Button6", &TQMW260f1::Button6}, {"Button7", &TQMW260f1::Button7},
+    {"Button8", &TQMW260f1::Button8},
+};
+
 inline platform::TButton& buttonNamed(TQMW260f1& f, std::string_view name) {
-    struct Named {
-        std::string_view name;
-        platform::TButton TQMW260f1::*button;
-    };
-    static constexpr Named buttons[] = {
-        {"buQuit", &TQMW260f1::buQuit},   {"buOnlineLink", &TQMW260f1::buOnlineLink},
-        {"buSomeShapes", &TQMW260f1::buSomeShapes}, {"Button1", &TQMW260f1::Button1},
-        {"Button2", &TQMW260f1::Button2}, {"Button3", &TQMW260f1::Button3},
-        {"Button4", &TQMW260f1::Button4}, {"Button5", &TQMW260f1::Button5},
-        {"Button6", &TQMW260f1::Button6}, {"Button7", &TQMW260f1::Button7},
-        {"Button8", &TQMW260f1::Button8},
-    };
-    for (const Named& b : buttons)
+    for (const NamedButton& b : kButtons)
         if (b.name == name) return f.*b.button;
     throw std::invalid_argument("no button " + std::string(name));
 }
