@@ -103,11 +103,10 @@ void BM_RepaintOfSteadyStep(benchmark::State& state) {
         Application.ProcessMessages();
     }
     Application.ProcessMessages();
-    const double count = static_cast<double>(state.iterations());
     const double scale = platform::qt::WidgetOf(form.Image1)->devicePixelRatioF();
     state.counters["painted_per_step"] =
-        static_cast<double>(form.Image1.PaintedPixels() - paintedBefore) / count;
-    state.counters["squares_per_step"] = static_cast<double>(steps.BoxArea()) * scale * scale / count;
+        steps.PerStep(static_cast<double>(form.Image1.PaintedPixels() - paintedBefore));
+    state.counters["squares_per_step"] = steps.SquaresPerStep(scale);
 }
 BENCHMARK(BM_RepaintOfSteadyStep)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

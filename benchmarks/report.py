@@ -144,19 +144,26 @@ def canvas_rows(t):
     ]
 
 
+def fast_run_row(figure, ms):
+    """A fast animation run's length against its floor, its 272 pauses of 10 ms."""
+    return row(figure, f"{ms:.0f} ms", f"{FAST_RUN_FLOOR_MS:.0f} ms",
+               f"{ms / FAST_RUN_FLOOR_MS:.3f} ×", "≤ 1.02 ×", ms <= 1.02 * FAST_RUN_FLOOR_MS)
+
+
+def repaint_row(figure, painted, squares):
+    """Device pixels repainted per steady step against those of the squares' boxes."""
+    return row(figure, f"{painted:.1f} px", f"{squares:.1f} px", f"{painted / squares:.2f} ×",
+               "≤ 2 ×", painted <= 2 * squares)
+
+
 def window_rows(t, sizes=(("300/200", "300 × 200"), ("4096/4096", "4096 × 4096")), at=""):
     rows = []
     for size, label in sizes:
         run, _ = find(t, f"BM_FastAnimation/{size}/")
-        ratio = run / 1e6 / FAST_RUN_FLOOR_MS
-        rows.append(row(f"{at}fast animation run at {label}", f"{run / 1e6:.0f} ms",
-                        f"{FAST_RUN_FLOOR_MS:.0f} ms", f"{ratio:.3f} ×", "≤ 1.02 ×",
-                        ratio <= 1.02))
+        rows.append(fast_run_row(f"{at}fast animation run at {label}", run / 1e6))
     _, step = find(t, "BM_RepaintOfSteadyStep")
-    painted, squares = step["painted_per_step"], step["squares_per_step"]
-    rows.append(row(f"{at}device pixels repainted per steady animation step", f"{painted:.1f} px",
-                    f"{squares:.1f} px", f"{painted / squares:.2f} ×", "≤ 2 ×",
-                    painted / squares <= 2))
+    rows.append(repaint_row(f"{at}device pixels repainted per steady animation step",
+                            step["painted_per_step"], step["squares_per_step"]))
     return rows
 
 
@@ -210,14 +217,11 @@ def windows_fast_runs(launcher, program):
 
 def windows_fast_run_rows(figures, at=""):
     runs, painted, squares = figures
-    fast = statistics.median(runs)
     return [
-        row(f"Windows build under Wine{at}: fast animation run at 300 × 200 (median of "
-            f"{len(runs)})", f"{fast:.0f} ms", f"{FAST_RUN_FLOOR_MS:.0f} ms",
-            f"{fast / FAST_RUN_FLOOR_MS:.3f} ×", "≤ 1.02 ×", fast <= 1.02 * FAST_RUN_FLOOR_MS),
-        row(f"Windows build under Wine{at}: device pixels repainted per steady animation step",
-            f"{painted:.1f} px", f"{squares:.1f} px", f"{painted / squares:.2f} ×", "≤ 2 ×",
-            painted <= 2 * squares),
+        fast_run_row(f"Windows build under Wine{at}: fast animation run at 300 × 200 (median of "
+                     f"{len(runs)})", statistics.median(runs)),
+        repaint_row(f"Windows build under Wine{at}: device pixels repainted per steady animation "
+                    "step", painted, squares),
     ]
 
 

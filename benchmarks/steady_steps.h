@@ -34,7 +34,7 @@ inline int64_t UnionArea(const Box& a, const Box& b) {
 }
 
 // Draws the sixteen squares on the window's drawing area at once; each Step then draws one and
-// erases the oldest, and adds the two squares' boxes to BoxArea.
+// erases the oldest, and counts itself and the two squares' boxes.
 class Stepper {
 public:
     explicit Stepper(TQMW260f1& form)
@@ -53,10 +53,16 @@ public:
         form_.ShapeDrawErase(0, 4, oldest.x, oldest.y, oldest.color);
         boxArea_ += UnionArea(SquareBox(ring_.back().x, ring_.back().y, width_, height_),
                               SquareBox(oldest.x, oldest.y, width_, height_));
+        ++steps_;
     }
 
-    // The bitmap pixels of the two squares' boxes of every step so far.
-    int64_t BoxArea() const { return boxArea_; }
+    // A count over the steps so far, per step.
+    double PerStep(double count) const { return count / static_cast<double>(steps_); }
+
+    // The device pixels of the two squares' boxes per step so far, at the screen's scale.
+    double SquaresPerStep(double scale) const {
+        return PerStep(static_cast<double>(boxArea_) * scale * scale);
+    }
 
 private:
     static constexpr int kShowing = 16;
@@ -79,6 +85,7 @@ private:
     std::uniform_int_distribution<int> y_;
     std::vector<Square> ring_;
     int64_t boxArea_ = 0;
+    int64_t steps_ = 0;
 };
 
 }  // namespace steady_steps

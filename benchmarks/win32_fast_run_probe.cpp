@@ -44,8 +44,8 @@ void ReportSteadySteps() {
     PumpUntilPainted();
     const double scale = QMW260f1->Scale().Screen;
     std::printf("painted_per_step %.1f\n",
-                static_cast<double>(QMW260f1->Image1.PaintedPixels() - before) / kSteps);
-    std::printf("squares_per_step %.1f\n", static_cast<double>(steps.BoxArea()) * scale * scale / kSteps);
+                steps.PerStep(static_cast<double>(QMW260f1->Image1.PaintedPixels() - before)));
+    std::printf("squares_per_step %.1f\n", steps.SquaresPerStep(scale));
     std::fflush(stdout);
 }
 

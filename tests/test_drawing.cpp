@@ -6,6 +6,9 @@
 #include <climits>
 
 using namespace platform;
+using drawings::kBlue;
+using drawings::kGreen;
+using drawings::kRed;
 using reference::kWhite;
 using reference::Point;
 
@@ -378,7 +381,6 @@ void TestDrawing::trialLinesFollowTheirButtons_data() {
     QTest::addColumn<QString>("presses");
     QTest::addColumn<QSize>("area");
     QTest::addColumn<ExpectedLines>("lines");
-    const TGraphicsColor blue = 0xFF0000, green = 0x00FF00, red = 0x0000FF;
     const QByteArray none;
     const QByteArray wide = "[DrawingArea]\nWidth=400\nHeight=100\n";
     // The two buttons' lines at the default size and at 400 x 100.
@@ -389,35 +391,35 @@ void TestDrawing::trialLinesFollowTheirButtons_data() {
     const drawings::Line wideFirst = drawings::secondTrialLine(1, 400, 100);
     const drawings::Line wideSecond = drawings::secondTrialLine(2, 400, 100);
     QTest::newRow("Button1") << none << "1" << QSize(300, 200)
-                             << ExpectedLines{showing(diagonal, blue), showing(first, blue)};
+                             << ExpectedLines{showing(diagonal, kBlue), showing(first, kBlue)};
     QTest::newRow("Button2") << none << "2" << QSize(300, 200)
-                             << ExpectedLines{showing(diagonal, green), showing(second, green)};
+                             << ExpectedLines{showing(diagonal, kGreen), showing(second, kGreen)};
     QTest::newRow("Button1 twice") << none << "11" << QSize(300, 200) << ExpectedLines{};
     QTest::newRow("Button2 twice") << none << "22" << QSize(300, 200) << ExpectedLines{};
     QTest::newRow("Button1, Button2: red diagonal")
         << none << "12" << QSize(300, 200)
-        << ExpectedLines{showing(diagonal, red), showing(first, blue), showing(second, green)};
+        << ExpectedLines{showing(diagonal, kRed), showing(first, kBlue), showing(second, kGreen)};
     QTest::newRow("Button1, Button2, Button1: green diagonal")
         << none << "121" << QSize(300, 200)
-        << ExpectedLines{showing(diagonal, green), showing(second, green)};
+        << ExpectedLines{showing(diagonal, kGreen), showing(second, kGreen)};
     QTest::newRow("400 x 100, Button1")
         << wide << "1" << QSize(400, 100)
-        << ExpectedLines{showing(wideDiagonal, blue), showing(wideFirst, blue)};
+        << ExpectedLines{showing(wideDiagonal, kBlue), showing(wideFirst, kBlue)};
     QTest::newRow("400 x 100, Button1, Button2")
         << wide << "12" << QSize(400, 100)
-        << ExpectedLines{showing(wideDiagonal, red), showing(wideFirst, blue),
-                         showing(wideSecond, green)};
+        << ExpectedLines{showing(wideDiagonal, kRed), showing(wideFirst, kBlue),
+                         showing(wideSecond, kGreen)};
     const QByteArray tall = "[DrawingArea]\nWidth=100\nHeight=300\n";
     QTest::newRow("100 x 300, Button1")
         << tall << "1" << QSize(100, 300)
-        << ExpectedLines{showing(drawings::trialDiagonal(100, 300), blue),
-                         showing(drawings::secondTrialLine(1, 100, 300), blue)};
+        << ExpectedLines{showing(drawings::trialDiagonal(100, 300), kBlue),
+                         showing(drawings::secondTrialLine(1, 100, 300), kBlue)};
     QTest::newRow("black background, Button1")
         << QByteArray("[Colors]\nBackGroundOfGraph=0\n") << "1" << QSize(300, 200)
         << ExpectedLines{showing(diagonal, 0x00FFFF), showing(first, 0x00FFFF)};
     QTest::newRow("background $123456, Button1, Button2: red diagonal all the same")
         << QByteArray("[Colors]\nBackGroundOfGraph=$123456\n") << "12" << QSize(300, 200)
-        << ExpectedLines{showing(diagonal, red), showing(first, 0x12CBA9),
+        << ExpectedLines{showing(diagonal, kRed), showing(first, 0x12CBA9),
                          showing(second, 0xED34A9)};
 }
 
@@ -512,7 +514,7 @@ void TestDrawing::barsReplaceTheirRows_data() {
                                << QSize(400, 100) << ExpectedBars{first, second};
     QTest::newRow("100 x 300") << QByteArray("[DrawingArea]\nWidth=100\nHeight=300\n")
                                << QSize(100, 300)
-                               << ExpectedBars{first, second, third, {170, 250, 0x0000FF}};
+                               << ExpectedBars{first, second, third, last};
     QTest::newRow("171 high: one row of the last bar")
         << QByteArray("[DrawingArea]\nHeight=171\n") << QSize(300, 171)
         << ExpectedBars{first, second, third, lastTo(171)};

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -270,16 +271,20 @@ void WriteClosingValues(TIniFile& ini) {
 // Installs a fault hook for one test and records the steps it sees.
 class Faults {
 public:
-    // Fails the nth call (from 1) of step with error; n = 0 never fails. With refuseNewFile,
-    // creating the new file always fails as in a directory without write permission.
-    Faults(FileStoreStep step, int n, int error, bool refuseNewFile = false) {
-        SetFileStoreFaultHook([this, step, n, error, refuseNewFile](FileStoreStep seen) {
+    // At the nth call (from 1) of step, gives what onHit returns (an error number, or 0 for
+    // none); n = 0 never hits. With refuseNewFile, creating the new file always fails as in a
+    // directory without write permission.
+    Faults(FileStoreStep step, int n, std::function<int()> onHit, bool refuseNewFile = false) {
+        SetFileStoreFaultHook([this, step, n, onHit, refuseNewFile](FileStoreStep seen) {
             steps.push_back(seen);
             if (refuseNewFile && seen == FileStoreStep::CreateTemp) return EACCES;
-            if (seen == step && ++calls_ == n) return error;
+            if (seen == step && ++calls_ == n) return onHit();
             return 0;
         });
     }
+    // Fails the nth call of step with error.
+    Faults(FileStoreStep step, int n, int error, bool refuseNewFile = false)
+        : Faults(step, n, [error] { return error; }, refuseNewFile) {}
     Faults() : Faults(FileStoreStep::CreateTemp, 0, 0) {}
     ~Faults() { SetFileStoreFaultHook({}); }
     Faults(const Faults&) = delete;
@@ -723,12 +728,11 @@ TEST_P(KilledWriter, LeavesNothingBehindAfterTheNextRewrite) {
     WriteBytes(file_, old);
     const pid_t writer = ::fork();
     if (writer == 0) {
-        int calls = 0;
-        SetFileStoreFaultHook([&c, &calls](FileStoreStep step) {
-            if (c.inPlace && step == FileStoreStep::CreateTemp) return EACCES;
-            if (step == c.step && ++calls == c.nthCall) ::kill(::getpid(), SIGKILL);
+        const auto dieHere = [] {
+            ::kill(::getpid(), SIGKILL);
             return 0;
-        });
+        };
+        const Faults faults(c.step, c.nthCall, dieHere, c.inPlace);
         StoreFile(name_, "[S]\r\nk=2\r\n; " + std::string(100000, 'n') + "\r\n");
         std::_Exit(0);  // The step was never reached.
     }

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -43,6 +45,13 @@ public:
     TMemo Notes{*this};
     TButton Third{*this};
 };
+
+// Gives the image a new picture of that size.
+void givePicture(TImage& image, int32_t width, int32_t height) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(width, height);
+    image.SetPicture(std::move(bitmap));
+}
 
 class WindowLayer : public ::testing::Test {
 protected:
@@ -238,9 +247,7 @@ TEST_F(WindowLayer, TabOrderFollowsTheGivenNumbersNotTheOrderOfCreation) {
 // --- Repainting -------------------------------------------------------------------------------
 
 TEST_F(WindowLayer, DrawingRepaintsOnlyWhatChangedWhenEventsAreNextProcessed) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetSize(50, 40);
-    form->Picture.SetPicture(std::move(bitmap));
+    givePicture(form->Picture, 50, 40);
     fake::Image& shown = fake::imageOf(form->Picture);
     EXPECT_EQ(shown.picture, form->Picture.Picture());
 
@@ -262,9 +269,7 @@ TEST_F(WindowLayer, DrawingRepaintsOnlyWhatChangedWhenEventsAreNextProcessed) {
 // This window system's box runs no events, as a real one does, so whatever a failing handler
 // drew must be handed over for repainting before the box, or it would show only after it.
 TEST_F(WindowLayer, WhatAFailingHandlerDrewIsRepaintedBeforeTheErrorBox) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetSize(50, 40);
-    form->Picture.SetPicture(std::move(bitmap));
+    givePicture(form->Picture, 50, 40);
     fake::Image& shown = fake::imageOf(form->Picture);
     std::vector<TRect> repaintedWhenTheBoxShowed;
     world().whileABoxShows = [&] { repaintedWhenTheBoxShowed = shown.invalidated; };
@@ -283,9 +288,7 @@ TEST_F(WindowLayer, ImageWithoutPictureRaisesNilReference) {
 }
 
 TEST_F(WindowLayer, PendingRepaintOfAClosedWindowIsDropped) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetSize(8, 8);
-    form->Picture.SetPicture(std::move(bitmap));
+    givePicture(form->Picture, 8, 8);
     form->Picture.Canvas().MoveTo(0, 0);
     form->Picture.Canvas().LineTo(8, 8);
     Application.ReleaseForms();
@@ -326,9 +329,7 @@ void layOutTheDesign(TestForm& form) {
     form.Second.SetBounds({526, 17, 30, 25});
     form.Notes.SetBounds({8, 256, 311, 167});
     form.Picture.SetBounds({8, 40, 300, 200});
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetSize(300, 200);
-    form.Picture.SetPicture(std::move(bitmap));
+    givePicture(form.Picture, 300, 200);
     form.SetWidth(580);
     form.SetHeight(436);
 }
@@ -453,9 +454,7 @@ TEST_F(WindowLayer, ScaledValuesStayWithinTheIntegerRange) {
 
 TEST_F(WindowLayer, AssistiveTechnologyHearsNamesAndThePicturesSize) {
     form->Picture.SetAccessibleName("Drawing area");
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetSize(300, 200);
-    form->Picture.SetPicture(std::move(bitmap));
+    givePicture(form->Picture, 300, 200);
     form->Notes.SetAccessibleName("Explanation");
     EXPECT_EQ(fake::imageOf(form->Picture).accessibleName, "Drawing area");
     EXPECT_EQ(fake::imageOf(form->Picture).accessibleDescription, "300 x 200 pixels");

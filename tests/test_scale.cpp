@@ -81,9 +81,8 @@ void TestScale::textFitsAtEveryFontSize() {
     QCOMPARE(QSize(f.Width(), f.Height()), QSize(580, 436));
     QCOMPARE(WidgetOf(f)->minimumSize(), QSize(std::lround(120 * layout), std::lround(layout)));
 
-    for (const char* name : {"buQuit", "buOnlineLink", "buSomeShapes", "Button1", "Button2",
-                             "Button3", "Button4", "Button5", "Button6", "Button7", "Button8"}) {
-        const auto* button = static_cast<const QPushButton*>(WidgetOf(buttonNamed(f, name)));
+    for (const NamedButton& named : kButtons) {
+        const auto* button = static_cast<const QPushButton*>(WidgetOf(f.*named.button));
         const QFontMetrics metrics = button->fontMetrics();
         const QRect contents = contentsOf(*button);
         const QByteArray seen = button->text().toUtf8() + ": " +

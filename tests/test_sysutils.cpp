@@ -200,12 +200,12 @@ using std::chrono::nanoseconds;
 
 // A system sleep that really sleeps, and one that wakes up 3 ms late, as a busy host may.
 void RecordAndSleep(nanoseconds duration) {
-    systemSleeps().push_back(duration);
+    RecordSystemSleep(duration);
     std::this_thread::sleep_for(duration);
 }
 
 void RecordAndSleepLate(nanoseconds duration) {
-    systemSleeps().push_back(duration);
+    RecordSystemSleep(duration);
     std::this_thread::sleep_for(duration + std::chrono::milliseconds(3));
 }
 

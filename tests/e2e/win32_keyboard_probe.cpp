@@ -64,10 +64,6 @@ void Type(WORD key, bool shift = false) {
     SetShift(false);
 }
 
-constexpr const char* kButtons[] = {"buQuit",  "buOnlineLink", "buSomeShapes", "Button1",
-                                    "Button2", "Button3",      "Button4",      "Button5",
-                                    "Button6", "Button7",      "Button8"};
-
 // One window for all the tests, as its first activation takes Wine a while without a window
 // manager; each test gets it back as it found it.
 class Keyboard : public ::testing::Test {
@@ -86,14 +82,14 @@ protected:
         clickOfButton3_ = f->Button3.OnClick;
     }
     void TearDown() override {
-        for (const char* name : kButtons) buttonNamed(*f, name).SetEnabled(true);
+        for (const NamedButton& b : kButtons) (f->*b.button).SetEnabled(true);
         f->Button3.OnClick = clickOfButton3_;
     }
 
     // The name of the control with the focus, the form's own or that of nothing known.
     std::string Focus() const {
-        for (const char* name : kButtons)
-            if (buttonNamed(*f, name).Focused()) return name;
+        for (const NamedButton& b : kButtons)
+            if ((f->*b.button).Focused()) return std::string(b.name);
         if (GetFocus() == win32::WindowOf(f->Memo1)) return "Memo1";
         if (GetFocus() == win32::WindowOf(*f)) return "the window";
         return "something else";
