@@ -143,7 +143,7 @@ installer_wine_wait() {
 # Installs silently, checks what was installed, and uninstalls silently with the given options.
 install_and_uninstall() {
   local setup="$1" version="$2" program="$3" work="$4" options="$5" status=0
-  local local_app_data programs start_menu shortcut fields target working_dir
+  local local_app_data programs start_menu shortcut fields target working_dir unix_working_dir
   windows_wine "$setup" /S || { warn "the silent install failed"; return 1; }
   installer_wine_wait
   local_app_data="$(windows_variable LOCALAPPDATA)"
@@ -159,15 +159,16 @@ install_and_uninstall() {
     { warn "the installer made no Start-menu shortcut"; return 1; }
   target="$(sed -n 's/^target=//p' <<<"$fields")"
   working_dir="$(sed -n 's/^working_dir=//p' <<<"$fields")"
+  unix_working_dir="$(unix_path "$working_dir")"
   [[ "$target" == "$local_app_data\Programs\QMW260\QMW260.exe" ]] ||
     { warn "the shortcut starts '$target'"; status=1; }
   [[ "$working_dir" == "$local_app_data\QMW260" ]] ||
     { warn "the shortcut's working directory is '$working_dir'"; status=1; }
-  [[ -d "$(unix_path "$working_dir")" ]] ||
+  [[ -d "$unix_working_dir" ]] ||
     { warn "the installer did not make the shortcut's working directory"; status=1; }
   check_uninstall_entry "$version" "$target" "${target%QMW260.exe}Uninstall.exe" || status=1
   if [[ "$options" != *REMOVESETTINGS* ]]; then
-    check_program_from_shortcut "$shortcut" "$(unix_path "$working_dir")/QMW260ini.txt" \
+    check_program_from_shortcut "$shortcut" "$unix_working_dir/QMW260ini.txt" \
       "$work" || status=1
   fi
   # shellcheck disable=SC2086  # the options are words

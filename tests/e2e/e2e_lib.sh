@@ -32,6 +32,9 @@ TEST_NAME=""
 SCRATCH=""
 WORK_DIR=""
 RESULT_DIR=""
+# The display scale (display_scale) of the program that was started, which cannot change while
+# it runs.
+DISPLAY_SCALE=""
 
 # Sets up the scratch directories and the cleanup; takes the program's path from $1.
 e2e_begin() {
@@ -112,8 +115,9 @@ e2e_window_manager() {
 }
 
 # Starts the program in the fresh directory, through the launcher if there is one; sets
-# PROGRAM_PID.
+# PROGRAM_PID and DISPLAY_SCALE.
 launch_program() {
+  DISPLAY_SCALE="$(display_scale)"
   (cd "$WORK_DIR" && exec "${LAUNCHER[@]}" "$PROGRAM") >"$SCRATCH/program.log" 2>&1 </dev/null &
   PROGRAM_PID=$!
 }
@@ -274,9 +278,10 @@ expect_window_icon() {
 }
 
 # A length in the design's pixels as device pixels at the display scale the test set
-# (display_scale), rounded down, or up when the second argument is "up".
+# (display_scale, as the program was started with it), rounded down, or up when the second
+# argument is "up".
 device_pixels() {
-  awk -v n="$1" -v s="$(display_scale)" -v up="${2:-}" 'BEGIN {
+  awk -v n="$1" -v s="${DISPLAY_SCALE:-$(display_scale)}" -v up="${2:-}" 'BEGIN {
     d = n * s; r = int(d); if (up == "up" && r < d) r++; print r }'
 }
 

@@ -17,7 +17,7 @@ WINE_DPI=96
 
 # The launcher's last word is the wine command (before it may come a wrapper of it).
 under_wine() {
-  [[ ${#LAUNCHER[@]} -gt 0 && "$(basename "${LAUNCHER[-1]}")" == wine* ]]
+  [[ ${#LAUNCHER[@]} -gt 0 && "${LAUNCHER[-1]##*/}" == wine* ]]
 }
 
 # The Wine prefix is made the first time, on the test's own display, and made anew when it no

@@ -50,12 +50,7 @@ expect_settings "$(settings_with_place 200 150)"
 
 # Restarted from that file: the window is back where it was moved to, at its normal size.
 start_program
-deadline=$((SECONDS + 5))
-until [[ "$(window_geometry "$WINDOW" || true)" == "$moved" ]]; do
-  ((SECONDS < deadline)) ||
-    fail "restarted, the window's client area is at '$(window_geometry "$WINDOW")', expected '$moved'"
-  sleep 0.1
-done
+expect_geometry "$moved"  # the Linux program's client_offset is 0 0: the client area as it was
 
 # Moved again, and the session ends during an animation.
 move_window 260 180
