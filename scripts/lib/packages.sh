@@ -91,8 +91,12 @@ as_root() {
   fi
 }
 
+# Two scripts started side by side (a test run and a benchmark, say) take turns at apt-get
+# rather than one failing on the other's lock; dpkg's own lock is waited for too, for any other
+# program that holds it.
 as_root_apt_get() {
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+  as_root flock /var/lock/qmw260-apt-get env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
 have_apt() {
