@@ -47,7 +47,7 @@ build_expected_surface() {
   } >"$log" 2>&1 || { cat "$log" >&2; return 1; }
 }
 
-# Configures as the README's install recipe does, on a machine without GoogleTest and Google
+# Configures as the recipe in docs/building.md does, on a machine without GoogleTest and Google
 # Benchmark (both hidden): the configure must leave the tests and the benchmarks out, with no
 # warning or error on its standard error.
 configure_without_test_tools() {
