@@ -69,12 +69,17 @@ packages_of_groups() {
   done <<<"$QMW260_PACKAGE_LIST"
 }
 
-# Prints those of the given packages that are not installed, one per line.
+# Prints those of the given packages that are not installed, one per line. A name without an
+# architecture ("wine32:i386" has one) means the machine's own, or a package for all; dpkg lists
+# every architecture's copy where foreign ones are installed too.
 missing_packages() {
-  local pkg status
+  local pkg arch native
+  native="$(dpkg --print-architecture)"
   for pkg in "$@"; do
-    status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
-    if [[ "$status" != "install ok installed" ]]; then
+    arch="$native"
+    [[ "$pkg" == *:* ]] && arch="${pkg##*:}"
+    if ! dpkg-query -W -f='${Architecture} ${Status}\n' "$pkg" 2>/dev/null |
+      grep -qE "^($arch|all) install ok installed\$"; then
       printf '%s\n' "$pkg"
     fi
   done
