@@ -5,7 +5,8 @@
 # and the installed program must start through its desktop entry and close, and a purge that
 # leaves the root as it was; in CI (CI=true), whose machine is thrown away afterwards, also
 # apt-get install and purge on the machine itself. The Windows packages: stage_package_windows.sh.
-# Then scripts/package runs once more and must make the same bytes.
+# Then scripts/package runs once more and must make the same bytes. In the throwaway root the
+# program, started without a display, must also say so in one line.
 # Sourced, not run; needs common.sh, packages.sh and build.sh.
 
 # shellcheck source=x11.sh
@@ -111,6 +112,27 @@ check_installed_program_starts() {
   return "$status"
 }
 
+# Started where there is no display, as over ssh without X forwarding, the installed program
+# says so in one line on standard error that names both variables that could give one, and
+# ends with status 1, not with Qt's abort and its advice to reinstall.
+check_installed_program_without_display() {
+  local prefix="$1" work="$2" status=0 said
+  mkdir -p "$work/no-display"
+  (cd "$work/no-display" && exec env -i HOME="$work/no-display" PATH="$prefix/bin:$PATH" \
+    LANG=C.UTF-8 timeout 20 QMW260 </dev/null >"$work/no-display.out" \
+    2>"$work/no-display.err") || status=$?
+  said="$(cat "$work/no-display.out" "$work/no-display.err")"
+  rm -rf "$work/no-display"
+  if [[ "$status" -eq 1 && ! -s "$work/no-display.out" && "$(wc -l <<<"$said")" -eq 1 ]] &&
+    grep -qw DISPLAY <<<"$said" && grep -qw WAYLAND_DISPLAY <<<"$said"; then
+    return 0
+  fi
+  warn "without a display the installed program ended with status $status, not 1, or did not" \
+    "say so in one line on standard error naming DISPLAY and WAYLAND_DISPLAY; it said:"
+  printf '%s\n' "$said" >&2
+  return 1
+}
+
 # The control fields: name, version, section and the rest as made; Depends as dpkg-shlibdeps
 # computes it, with versions; the description the metainfo's.
 check_deb_control() {
@@ -178,8 +200,9 @@ check_deb_in_throwaway_root() {
     { cat "$work/dpkg.log" >&2; return 1; }
   check_install_layout "$root/usr" || status=1
   check_install_metadata "$root/usr" || status=1
-  say "starting the installed program from its desktop entry"
+  say "starting the installed program from its desktop entry, and without a display"
   check_installed_program_starts "$root/usr" "$work" || status=1
+  check_installed_program_without_display "$root/usr" "$work" || status=1
   dpkg_in_root "$root" --purge qmw260 >>"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; return 1; }
   if ! diff "$work/root-before" \
