@@ -140,7 +140,7 @@ check_deb_control() {
   summary="$(sed -n 's|.*<summary>\(.*\)</summary>.*|\1|p' \
     "$QMW260_ROOT/packaging/$QMW260_APP_ID.metainfo.xml.in")"
   local -A fields=([Package]=qmw260 [Version]="$version" [Architecture]=amd64
-    [Section]=graphics [Priority]=optional)
+    [Section]=graphics [Priority]=optional [Recommends]=qt6-wayland)
   for field in "${!fields[@]}"; do
     actual="$(dpkg-deb -f "$deb" "$field")"
     if [[ "$actual" != "${fields[$field]}" ]]; then
