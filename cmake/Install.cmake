@@ -15,6 +15,10 @@ set(QMW260_APP_ID com.example.QMW260)
 set(QMW260_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(QMW260_ICON_SIZES 16 32 48 64 128 256)
 
+# The release's day, for the manual page and the metainfo: SOURCE_DATE_EPOCH's, which
+# scripts/package sets to the commit's time, or else today's.
+string(TIMESTAMP QMW260_RELEASE_DAY "%Y-%m-%d" UTC)
+
 if(TARGET QMW260)
   install(TARGETS QMW260 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -6,7 +6,8 @@
 # leaves the root as it was; in CI (CI=true), whose machine is thrown away afterwards, also
 # apt-get install and purge on the machine itself. The Windows packages: stage_package_windows.sh.
 # Then scripts/package runs once more and must make the same bytes. In the throwaway root the
-# program, started without a display, must also say so in one line.
+# manual page must also render without a warning, and the program, started without a display,
+# must say so in one line.
 # Sourced, not run; needs common.sh, packages.sh and build.sh.
 
 # shellcheck source=x11.sh
@@ -77,6 +78,20 @@ check_install_metadata() {
     status=1
   fi
   return "$status"
+}
+
+# The manual page renders without a warning: as man shows it (and lintian reads it), and from
+# groff with every warning on.
+check_manual_page() {
+  local page="$1" warnings
+  warnings="$({
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null
+    zcat "$page" | groff -ww -man -Tutf8 -z
+  } 2>&1)"
+  [[ -z "$warnings" ]] && return 0
+  printf '%s\n' "$warnings" >&2
+  warn "the manual page ${page##*/} renders with warnings"
+  return 1
 }
 
 # Starts the installed program as the desktop does, by its desktop entry's command (found on a
@@ -200,6 +215,7 @@ check_deb_in_throwaway_root() {
     { cat "$work/dpkg.log" >&2; return 1; }
   check_install_layout "$root/usr" || status=1
   check_install_metadata "$root/usr" || status=1
+  check_manual_page "$root/usr/share/man/man1/QMW260.1.gz" || status=1
   say "starting the installed program from its desktop entry, and without a display"
   check_installed_program_starts "$root/usr" "$work" || status=1
   check_installed_program_without_display "$root/usr" "$work" || status=1
