@@ -68,8 +68,7 @@ check_install_layout() {
 check_install_metadata() {
   local prefix="$1" status=0
   desktop-file-validate "$prefix/share/applications/$QMW260_APP_ID.desktop" || status=1
-  appstreamcli validate --no-net "$prefix/share/metainfo/$QMW260_APP_ID.metainfo.xml" ||
-    status=1
+  check_metainfo "$prefix/share/metainfo/$QMW260_APP_ID.metainfo.xml" || status=1
   # The same for the whole tree, which also checks that the desktop entry that the metainfo
   # names is installed beside it.
   local tree_report
@@ -77,6 +76,33 @@ check_install_metadata() {
     printf '%s\n' "$tree_report" >&2
     status=1
   fi
+  return "$status"
+}
+
+# AppStream's most pedantic validation, whose remarks include what a software centre would
+# miss (releases-info-missing, say): only these are expected. The application id, with its
+# capitals, is every installed file's name, and the build's online address is http://.
+readonly METAINFO_REMARKS_EXPECTED=(cid-contains-uppercase-letter url-not-secure
+  screenshot-media-url-not-secure)
+
+# The validation, and the screenshots: the README's pictures, by their names in docs/.
+check_metainfo() {
+  local metainfo="$1" report remark url status=0
+  report="$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)" || status=1
+  while read -r remark; do
+    [[ " ${METAINFO_REMARKS_EXPECTED[*]} " == *" $remark "* ]] || status=1
+  done < <(awk '/^[EWIP]: / { print $3 }' <<<"$report")
+  if [[ "$status" -ne 0 ]]; then
+    printf '%s\n' "$report" >&2
+    warn "the metainfo fails AppStream's pedantic validation or has remarks not expected"
+  fi
+  local urls
+  urls="$(sed -n 's|.*<image[^>]*>\(.*\)</image>.*|\1|p' "$metainfo")"
+  [[ -n "$urls" ]] || { warn "the metainfo has no screenshot"; status=1; }
+  while read -r url; do
+    [[ -z "$url" || -f "$QMW260_ROOT/docs/${url##*/}" ]] ||
+      { warn "the metainfo's screenshot $url is none of the pictures in docs/"; status=1; }
+  done <<<"$urls"
   return "$status"
 }
 
@@ -92,6 +118,30 @@ check_manual_page() {
   printf '%s\n' "$warnings" >&2
   warn "the manual page ${page##*/} renders with warnings"
   return 1
+}
+
+# The manual page and the metainfo carry the release: its version, and its day, the same in
+# both and in the Debian changelog where there is one.
+check_release_in_documents() {
+  local prefix="$1" version="$2" title day release changelog status=0
+  title="$(zcat "$prefix/share/man/man1/QMW260.1.gz" | head -n 1)"
+  if [[ "$title" =~ ^\.TH\ QMW260\ 1\ \"([0-9]{4}-[0-9]{2}-[0-9]{2})\"\ \"QMW260\ ([^\"]*)\" ]] &&
+    [[ "${BASH_REMATCH[2]}" == "$version" ]]; then
+    day="${BASH_REMATCH[1]}"
+  else
+    warn "the manual page's title ($title) lacks the release's day or version $version"
+    return 1
+  fi
+  release="$(grep -o '<release [^>]*>' "$prefix/share/metainfo/$QMW260_APP_ID.metainfo.xml")"
+  [[ "$release" == "<release version=\"$version\" date=\"$day\"/>" ]] ||
+    { warn "the metainfo's release ($release) is not version $version of $day"; status=1; }
+  changelog="$prefix/share/doc/qmw260/changelog.gz"
+  if [[ -f "$changelog" ]]; then
+    release="$(date -u -d "$(zcat "$changelog" | sed -n 's/^ -- .*  //p')" +%F)"
+    [[ "$release" == "$day" ]] ||
+      { warn "the changelog's day ($release) is not the manual page's ($day)"; status=1; }
+  fi
+  return "$status"
 }
 
 # Starts the installed program as the desktop does, by its desktop entry's command (found on a
@@ -216,6 +266,7 @@ check_deb_in_throwaway_root() {
   check_install_layout "$root/usr" || status=1
   check_install_metadata "$root/usr" || status=1
   check_manual_page "$root/usr/share/man/man1/QMW260.1.gz" || status=1
+  check_release_in_documents "$root/usr" "$(release_version)" || status=1
   say "starting the installed program from its desktop entry, and without a display"
   check_installed_program_starts "$root/usr" "$work" || status=1
   check_installed_program_without_display "$root/usr" "$work" || status=1
