@@ -38,10 +38,11 @@ expected_install_files() {
   done
 }
 
-# The files of the Debian package: those of an install into /usr, and Debian's own two.
+# The files of the Debian package: those of an install into /usr, and Debian's own.
 expected_deb_files() {
   expected_install_files | sed 's|^|usr/|'
-  printf '%s\n' usr/share/doc/qmw260/copyright usr/share/doc/qmw260/changelog.gz
+  printf '%s\n' usr/share/doc/qmw260/copyright usr/share/doc/qmw260/changelog.gz \
+    usr/share/doc/qmw260/README.Debian
 }
 
 check_install_layout() {
