@@ -63,7 +63,21 @@ check_install_layout() {
       status=1
     fi
   done
+  check_icon_on_whole_pixels "$prefix/share/icons/hicolor/16x16/apps/$QMW260_APP_ID.png" ||
+    status=1
   return "$status"
+}
+
+# The 16-pixel icon is drawn for its size: each pixel is opaque or clear. The large one scaled
+# down blurs its frame into half-transparent pixels.
+check_icon_on_whole_pixels() {
+  local icon="$1" levels
+  [[ -f "$icon" ]] || return 0
+  levels="$(convert "$icon" -alpha extract -format %c histogram:info:- |
+    awk '{ print $3 }' | sort -u | tr '\n' ' ')"
+  [[ "$levels" == "#000000 #FFFFFF " || "$levels" == "#FFFFFF " ]] && return 0
+  warn "the icon ${icon##*/share/icons/} has half-transparent pixels: not drawn for its size"
+  return 1
 }
 
 check_install_metadata() {
