@@ -15,6 +15,10 @@ set(QMW260_APP_ID com.example.QMW260)
 set(QMW260_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(QMW260_ICON_SIZES 16 32 48 64 128 256)
 
+# The release's day, for the manual page and the metainfo: SOURCE_DATE_EPOCH's, which
+# scripts/package sets to the commit's time, or else today's.
+string(TIMESTAMP QMW260_RELEASE_DAY "%Y-%m-%d" UTC)
+
 if(TARGET QMW260)
   install(TARGETS QMW260 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -38,7 +42,11 @@ if(TARGET QMW260 AND UNIX AND NOT APPLE)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/QMW260.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-  # The metainfo names the online address that the program hands out as its home page.
+  # The metainfo names the online address that the program hands out as its home page, and
+  # its screenshot is the README's picture of the window (docs/screenshot.png), which the site
+  # publishes beside that page.
+  string(REGEX REPLACE "/+$" "" QMW260_PICTURES_URL "${QMW260_ONLINE_URL}")
+  string(APPEND QMW260_PICTURES_URL "/")
   configure_file(${QMW260_PACKAGING_DIR}/${QMW260_APP_ID}.metainfo.xml.in
                  ${PROJECT_BINARY_DIR}/packaging/${QMW260_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/${QMW260_APP_ID}.metainfo.xml

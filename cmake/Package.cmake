@@ -56,8 +56,9 @@ if(UNIX AND NOT APPLE)
   string(REPLACE "%3B" ";" CPACK_PACKAGE_DESCRIPTION "${description}")
 
   # /usr/share/doc/qmw260: the copyright in Debian's machine-readable form, with the licence's
-  # terms taken from LICENSE, and the changelog that Debian wants of every package, dated by
-  # SOURCE_DATE_EPOCH. Both are for the package only, not for a plain install.
+  # terms taken from LICENSE, the changelog that Debian wants of every package, dated by
+  # SOURCE_DATE_EPOCH, and a short README.Debian. They are for the package only, not for a
+  # plain install.
   string(REGEX REPLACE "^Copyright (\\(c\\) )?" "" QMW260_COPYRIGHT_YEARS_AND_HOLDER
                        "${QMW260_COPYRIGHT}")
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
@@ -69,8 +70,11 @@ if(UNIX AND NOT APPLE)
   set(debian_doc_dir ${PROJECT_BINARY_DIR}/packaging/debian)
   configure_file(${QMW260_PACKAGING_DIR}/debian/copyright.in ${debian_doc_dir}/copyright @ONLY)
   configure_file(${QMW260_PACKAGING_DIR}/debian/changelog.in ${debian_doc_dir}/changelog @ONLY)
+  configure_file(${QMW260_PACKAGING_DIR}/debian/README.Debian.in ${debian_doc_dir}/README.Debian
+                 @ONLY)
   qmw260_gzip(${debian_doc_dir}/changelog)
   install(FILES ${debian_doc_dir}/copyright ${debian_doc_dir}/changelog.gz
+                ${debian_doc_dir}/README.Debian
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qmw260
           COMPONENT debian EXCLUDE_FROM_ALL)
 
@@ -83,6 +87,8 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # In a Wayland session Qt shows the window through this plugin; without it, through XWayland.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 elseif(WIN32)
   # The portable zip: the program, where it keeps its settings file, and the licence, as text

@@ -37,6 +37,7 @@ bench,test      wine                                  # runs the Windows program
 package         dpkg-dev file                         # the Debian package's Depends (dpkg-shlibdeps)
 package         fakeroot nsis                         # zips with files owned by root; the Windows installer
 test            lintian unzip                         # checks the Debian package and the zips
+test            man-db groff-base                     # renders the manual page, with its warnings
 bench,test      fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
 web             emscripten cmake ninja-build python3   # the browser build (emcmake), and the page's static server

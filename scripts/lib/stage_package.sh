@@ -5,7 +5,9 @@
 # and the installed program must start through its desktop entry and close, and a purge that
 # leaves the root as it was; in CI (CI=true), whose machine is thrown away afterwards, also
 # apt-get install and purge on the machine itself. The Windows packages: stage_package_windows.sh.
-# Then scripts/package runs once more and must make the same bytes.
+# Then scripts/package runs once more and must make the same bytes. In the throwaway root the
+# manual page must also render without a warning, and the program, started without a display,
+# must say so in one line.
 # Sourced, not run; needs common.sh, packages.sh and build.sh.
 
 # shellcheck source=x11.sh
@@ -36,10 +38,11 @@ expected_install_files() {
   done
 }
 
-# The files of the Debian package: those of an install into /usr, and Debian's own two.
+# The files of the Debian package: those of an install into /usr, and Debian's own.
 expected_deb_files() {
   expected_install_files | sed 's|^|usr/|'
-  printf '%s\n' usr/share/doc/qmw260/copyright usr/share/doc/qmw260/changelog.gz
+  printf '%s\n' usr/share/doc/qmw260/copyright usr/share/doc/qmw260/changelog.gz \
+    usr/share/doc/qmw260/README.Debian
 }
 
 check_install_layout() {
@@ -60,20 +63,98 @@ check_install_layout() {
       status=1
     fi
   done
+  check_icon_on_whole_pixels "$prefix/share/icons/hicolor/16x16/apps/$QMW260_APP_ID.png" ||
+    status=1
   return "$status"
+}
+
+# The 16-pixel icon is drawn for its size: each pixel is opaque or clear. The large one scaled
+# down blurs its frame into half-transparent pixels.
+check_icon_on_whole_pixels() {
+  local icon="$1" levels
+  [[ -f "$icon" ]] || return 0
+  levels="$(convert "$icon" -alpha extract -format %c histogram:info:- |
+    awk '{ print $3 }' | sort -u | tr '\n' ' ')"
+  [[ "$levels" == "#000000 #FFFFFF " || "$levels" == "#FFFFFF " ]] && return 0
+  warn "the icon ${icon##*/share/icons/} has half-transparent pixels: not drawn for its size"
+  return 1
 }
 
 check_install_metadata() {
   local prefix="$1" status=0
   desktop-file-validate "$prefix/share/applications/$QMW260_APP_ID.desktop" || status=1
-  appstreamcli validate --no-net "$prefix/share/metainfo/$QMW260_APP_ID.metainfo.xml" ||
-    status=1
+  check_metainfo "$prefix/share/metainfo/$QMW260_APP_ID.metainfo.xml" || status=1
   # The same for the whole tree, which also checks that the desktop entry that the metainfo
   # names is installed beside it.
   local tree_report
   if ! tree_report="$(appstreamcli validate-tree --no-net "$prefix" 2>&1)"; then
     printf '%s\n' "$tree_report" >&2
     status=1
+  fi
+  return "$status"
+}
+
+# AppStream's most pedantic validation, whose remarks include what a software centre would
+# miss (releases-info-missing, say): only these are expected. The application id, with its
+# capitals, is every installed file's name, and the build's online address is http://.
+readonly METAINFO_REMARKS_EXPECTED=(cid-contains-uppercase-letter url-not-secure
+  screenshot-media-url-not-secure)
+
+# The validation, and the screenshots: the README's pictures, by their names in docs/.
+check_metainfo() {
+  local metainfo="$1" report remark url status=0
+  report="$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)" || status=1
+  while read -r remark; do
+    [[ " ${METAINFO_REMARKS_EXPECTED[*]} " == *" $remark "* ]] || status=1
+  done < <(awk '/^[EWIP]: / { print $3 }' <<<"$report")
+  if [[ "$status" -ne 0 ]]; then
+    printf '%s\n' "$report" >&2
+    warn "the metainfo fails AppStream's pedantic validation or has remarks not expected"
+  fi
+  local urls
+  urls="$(sed -n 's|.*<image[^>]*>\(.*\)</image>.*|\1|p' "$metainfo")"
+  [[ -n "$urls" ]] || { warn "the metainfo has no screenshot"; status=1; }
+  while read -r url; do
+    [[ -z "$url" || -f "$QMW260_ROOT/docs/${url##*/}" ]] ||
+      { warn "the metainfo's screenshot $url is none of the pictures in docs/"; status=1; }
+  done <<<"$urls"
+  return "$status"
+}
+
+# The manual page renders without a warning: as man shows it (and lintian reads it), and from
+# groff with every warning on.
+check_manual_page() {
+  local page="$1" warnings
+  warnings="$({
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null
+    zcat "$page" | groff -ww -man -Tutf8 -z
+  } 2>&1)"
+  [[ -z "$warnings" ]] && return 0
+  printf '%s\n' "$warnings" >&2
+  warn "the manual page ${page##*/} renders with warnings"
+  return 1
+}
+
+# The manual page and the metainfo carry the release: its version, and its day, the same in
+# both and in the Debian changelog where there is one.
+check_release_in_documents() {
+  local prefix="$1" version="$2" title day release changelog status=0
+  title="$(zcat "$prefix/share/man/man1/QMW260.1.gz" | head -n 1)"
+  if [[ "$title" =~ ^\.TH\ QMW260\ 1\ \"([0-9]{4}-[0-9]{2}-[0-9]{2})\"\ \"QMW260\ ([^\"]*)\" ]] &&
+    [[ "${BASH_REMATCH[2]}" == "$version" ]]; then
+    day="${BASH_REMATCH[1]}"
+  else
+    warn "the manual page's title ($title) lacks the release's day or version $version"
+    return 1
+  fi
+  release="$(grep -o '<release [^>]*>' "$prefix/share/metainfo/$QMW260_APP_ID.metainfo.xml")"
+  [[ "$release" == "<release version=\"$version\" date=\"$day\"/>" ]] ||
+    { warn "the metainfo's release ($release) is not version $version of $day"; status=1; }
+  changelog="$prefix/share/doc/qmw260/changelog.gz"
+  if [[ -f "$changelog" ]]; then
+    release="$(date -u -d "$(zcat "$changelog" | sed -n 's/^ -- .*  //p')" +%F)"
+    [[ "$release" == "$day" ]] ||
+      { warn "the changelog's day ($release) is not the manual page's ($day)"; status=1; }
   fi
   return "$status"
 }
@@ -111,6 +192,27 @@ check_installed_program_starts() {
   return "$status"
 }
 
+# Started where there is no display, as over ssh without X forwarding, the installed program
+# says so in one line on standard error that names both variables that could give one, and
+# ends with status 1, not with Qt's abort and its advice to reinstall.
+check_installed_program_without_display() {
+  local prefix="$1" work="$2" status=0 said
+  mkdir -p "$work/no-display"
+  (cd "$work/no-display" && exec env -i HOME="$work/no-display" PATH="$prefix/bin:$PATH" \
+    LANG=C.UTF-8 timeout 20 QMW260 </dev/null >"$work/no-display.out" \
+    2>"$work/no-display.err") || status=$?
+  said="$(cat "$work/no-display.out" "$work/no-display.err")"
+  rm -rf "$work/no-display"
+  if [[ "$status" -eq 1 && ! -s "$work/no-display.out" && "$(wc -l <<<"$said")" -eq 1 ]] &&
+    grep -qw DISPLAY <<<"$said" && grep -qw WAYLAND_DISPLAY <<<"$said"; then
+    return 0
+  fi
+  warn "without a display the installed program ended with status $status, not 1, or did not" \
+    "say so in one line on standard error naming DISPLAY and WAYLAND_DISPLAY; it said:"
+  printf '%s\n' "$said" >&2
+  return 1
+}
+
 # The control fields: name, version, section and the rest as made; Depends as dpkg-shlibdeps
 # computes it, with versions; the description the metainfo's.
 check_deb_control() {
@@ -118,7 +220,7 @@ check_deb_control() {
   summary="$(sed -n 's|.*<summary>\(.*\)</summary>.*|\1|p' \
     "$QMW260_ROOT/packaging/$QMW260_APP_ID.metainfo.xml.in")"
   local -A fields=([Package]=qmw260 [Version]="$version" [Architecture]=amd64
-    [Section]=graphics [Priority]=optional)
+    [Section]=graphics [Priority]=optional [Recommends]=qt6-wayland)
   for field in "${!fields[@]}"; do
     actual="$(dpkg-deb -f "$deb" "$field")"
     if [[ "$actual" != "${fields[$field]}" ]]; then
@@ -178,8 +280,11 @@ check_deb_in_throwaway_root() {
     { cat "$work/dpkg.log" >&2; return 1; }
   check_install_layout "$root/usr" || status=1
   check_install_metadata "$root/usr" || status=1
-  say "starting the installed program from its desktop entry"
+  check_manual_page "$root/usr/share/man/man1/QMW260.1.gz" || status=1
+  check_release_in_documents "$root/usr" "$(release_version)" || status=1
+  say "starting the installed program from its desktop entry, and without a display"
   check_installed_program_starts "$root/usr" "$work" || status=1
+  check_installed_program_without_display "$root/usr" "$work" || status=1
   dpkg_in_root "$root" --purge qmw260 >>"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log" >&2; return 1; }
   if ! diff "$work/root-before" \

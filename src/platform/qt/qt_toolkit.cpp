@@ -1,6 +1,7 @@
 // The Qt Widgets backend: the application object and its event loop, the window, push buttons,
 // the image control, the text box, message boxes and the clipboard.
 #include "platform/backend.h"
+#include "platform/qt/qt_display.h"
 #include "platform/qt/qt_session.h"
 #include "platform/qt/qt_widgets.h"
 
@@ -434,7 +435,7 @@ private:
         static int argc = 1;
         static char name[] = "QMW260";
         static char* argv[] = {name, nullptr};
-        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        ownApp_ = OpenApplication(argc, argv);
         std::atexit(NoteExit);
         // The main window decides when the program ends, not the last window closing.
         QApplication::setQuitOnLastWindowClosed(false);
