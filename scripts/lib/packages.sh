@@ -42,6 +42,9 @@ bench,test      fonts-wine                            # Wine's fonts, for the Wi
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
 web             emscripten cmake ninja-build python3   # the browser build (emcmake), and the page's static server
 browser         chromium chromium-driver python3-selenium  # Chromium, driven through its driver from Python
+browser         python3-websocket python3-pil         # the browsers' own protocols over WebSocket; pictures
+test            firefox-esr                           # Firefox, driven through the WebDriver BiDi it serves
+test            webkit2gtk-driver xvfb                # WebKitGTK's driver and its MiniBrowser, on a private X server
 LIST
 )"
 readonly QMW260_PACKAGE_LIST

@@ -2,10 +2,8 @@
 the design's tab order and round again, and Space, Return and the keypad's Enter pressing the
 focused button."""
 
-from selenium.webdriver.common.keys import Keys
-
 import web_e2e
-from web_e2e import BUTTONS, expected_surface
+from web_e2e import BUTTONS, Keys, expected_surface
 
 # The buttons in the design's tab order, then the text box.
 TAB_ORDER = list(BUTTONS) + ["textarea"]
