@@ -108,6 +108,11 @@ class PageTest(unittest.TestCase):
     def setUp(self):
         self.open_page()
 
+    def skip_in(self, engine, reason):
+        """Skips the test, or the subtest, in the engine, saying why."""
+        if ARGS.engine == engine:
+            self.skipTest(f"{engine}: {reason}")
+
     # --- the page ---------------------------------------------------------------------------
 
     def open_page(self):

@@ -47,14 +47,20 @@ class Firefox(Browser):
             for name, value in preferences(text_size).items():
                 f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.run.start([find_program(*PROGRAM), "--headless", "--no-remote", "--profile",
-                        profile, "--remote-debugging-port=0", "--width=1280", "--height=800",
-                        "about:blank"])
+                        profile, "--remote-debugging-port=0", "about:blank"])
         server_file = os.path.join(profile, "WebDriverBiDiServer.json")
         server = self.run.wait_for(lambda: read_json(server_file), "WebDriver BiDi", seconds)
         self.socket = MessageSocket(f"ws://{server['ws_host']}:{server['ws_port']}/session",
                                     seconds)
         self.socket.call("session.new", {"capabilities": {}})
-        self.context = self.socket.call("browsingContext.getTree")["contexts"][0]["context"]
+        # A window of our own: the one Firefox opens at its start never has the focus when
+        # headless, and without it keys press no button.
+        first = self.socket.call("browsingContext.getTree")["contexts"][0]["context"]
+        self.context = self.socket.call("browsingContext.create", {"type": "window"})["context"]
+        self.socket.call("browsingContext.close", {"context": first})
+        window = self.socket.call("browsingContext.getTree")["contexts"][0]["clientWindow"]
+        self.socket.call("browser.setClientWindowState", {
+            "clientWindow": window, "state": "normal", "width": 1280, "height": 800})
         self.socket.on("log.entryAdded", lambda p: self.log_lines.append(p["text"]))
         self.socket.call("session.subscribe", {"events": ["log.entryAdded"]})
         if scale != 1:

@@ -32,7 +32,7 @@ class WebKit(Browser):
             raise self.unsupported(f"show a device pixel ratio of {scale}",
                                    "GTK scales a window by whole numbers only")
         self.seconds = seconds
-        display = self.start_x_server(scale)
+        self.display = display = self.start_x_server(scale)
         settings = self.run.path("minibrowser.ini")
         with open(settings, "w") as f:
             f.write(f"[websettings]\ndefault-font-size={text_size}\n"
