@@ -26,5 +26,17 @@ web_run_tests() {
   local build_dir="$1"
   say "running the core's tests under Node and the page's tests in Chromium, Firefox and WebKit"
   run_ctest_logged "$build_dir" "$build_dir/ctest.log" "$((2 * $(nproc)))" 600 \
-    "in the browsers and under Node"
+    "in the browsers and under Node" || return 1
+  web_print_skipped_checks "$build_dir/Testing/Temporary/LastTest.log"
+}
+
+# The checks that an engine cannot make, each with its reason: CTest counts their tests as
+# passed.
+web_print_skipped_checks() {
+  awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 }
+       / \.\.\. skipped / {
+         sub(/^ +/, ""); sub(/^setUpClass \(__main__\./, "all of ")
+         sub(/ ?\(__main__\.[^)]*\)|\)/, ""); sub(/ \.\.\. skipped /, ": ")
+         print "  skipped in " test ": " $0
+       }' "$1"
 }

@@ -100,15 +100,19 @@ def pointer_move(x, y):
             "duration": 0}
 
 
-def pointer(kind, *points):
+def pointer(kind, actions):
+    return {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
+            "actions": actions}
+
+
+def pressed_pointer(kind, *points):
     """A pointer (mouse or touch) that goes down at the first point, through the others and up
     at the last."""
     first, *rest = points
     actions = [pointer_move(*first), {"type": "pointerDown", "button": 0}]
     actions += [pointer_move(*point) for point in rest]
     actions.append({"type": "pointerUp", "button": 0})
-    return {"type": "pointer", "id": kind, "parameters": {"pointerType": kind},
-            "actions": actions}
+    return pointer(kind, actions)
 
 
 def keyboard(keys, held=()):
@@ -135,6 +139,7 @@ class Browser:
 
     def __init__(self, scale=1, text_size=16, seconds=20):
         self.log_lines = []
+        self.unzoomed = None  # the viewport's width, height and ratio before the first zoom
         self.run = Run(self.name)
         try:
             self.launch(scale, text_size, seconds)
@@ -219,25 +224,44 @@ class Browser:
     def click(self, element):
         """Clicks the middle of the element with the mouse, as chromedriver and geckodriver do,
         refusing where another element would take the click."""
+        self.click_at(*self.unobstructed_centre(element))
+
+    def tap(self, element):
+        """Taps the middle of the element with a finger, refusing as click does."""
+        self.tap_at(*self.unobstructed_centre(element))
+
+    def unobstructed_centre(self, element):
         x, y, instead = self.script(CLICK_POINT, element)
         if instead:
             raise ClickIntercepted(f"the click at ({x}, {y}) would land on {instead}")
-        self.click_at(x, y)
+        return x, y
 
     def click_at(self, x, y):
-        self.perform(pointer("mouse", (x, y)))
+        self.perform(pressed_pointer("mouse", (x, y)))
 
     def drag_through(self, *points):
-        self.perform(pointer("mouse", *points))
+        self.perform(pressed_pointer("mouse", *points))
+
+    def move_mouse_to(self, x, y):
+        self.perform(pointer("mouse", [pointer_move(x, y)]))
 
     def tap_at(self, x, y):
-        self.perform(pointer("touch", (x, y)))
+        self.perform(pressed_pointer("touch", (x, y)))
 
     def keys(self, *keys):
         self.perform(keyboard(keys))
 
     def keys_with(self, modifier, *keys):
         self.perform(keyboard(keys, held=[modifier]))
+
+    def zoom(self, factor):
+        """Zooms the page as the browser's own zoom does, from the viewport that it had at the
+        first zoom: as many times fewer CSS pixels across, each as many times more device
+        pixels."""
+        if self.unzoomed is None:
+            self.unzoomed = self.script("return [innerWidth, innerHeight, devicePixelRatio]")
+        width, height, scale = self.unzoomed
+        self.set_viewport(round(width / factor), round(height / factor), scale * factor)
 
     def screenshot(self, rect=None):
         """The viewport as shown, or the rectangle of it (left, top, width, height in CSS
@@ -253,6 +277,7 @@ class Browser:
 
     def logs(self):
         """What the page and the browser logged since the last call, line by line."""
+        self.evaluate("''")  # a round trip through the page, behind all it logged before
         lines, self.log_lines = self.log_lines, []
         return lines
 
@@ -273,6 +298,9 @@ class Element:
 
     def click(self):
         self.browser.click(self)
+
+    def tap(self):
+        self.browser.tap(self)
 
     def send_keys(self, *keys):
         """Types into the element, focused first with the caret at the end unless it already

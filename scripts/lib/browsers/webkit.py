@@ -112,6 +112,15 @@ class WebKit(Browser):
         outer = self.command("GET", "window/rect")
         self.command("POST", "window/rect", {"width": outer["width"] + width - inner[0],
                                              "height": outer["height"] + height - inner[1]})
+        reached = self.script("return [innerWidth, innerHeight]")
+        if reached != [width, height]:
+            raise self.unsupported(f"show a viewport of {width} x {height}",
+                                   f"the MiniBrowser's window gives {reached[0]} x {reached[1]}"
+                                   " at the least")
+
+    def tap_at(self, x, y):
+        raise self.unsupported("tap with a finger",
+                               "WebKitWebDriver turns a touch into the mouse's events")
 
     def allow_clipboard(self, origin, allowed):
         if not allowed:
