@@ -11,7 +11,7 @@ import os
 import time
 
 from .browser import Browser, Keys, ScriptError
-from .local import find_program
+from .local import find_program, written
 from .wire import MessageSocket
 
 PROGRAM = ("QMW260_CHROMIUM", ("chromium", "chromium-browser"))
@@ -71,8 +71,8 @@ class Chromium(Browser):
             flags.append("--no-sandbox")
         self.run.start([find_program(*PROGRAM), *flags, "about:blank"])
         port_file = os.path.join(profile, "DevToolsActivePort")
-        port, path = self.run.wait_for(lambda: port_and_path(port_file), "DevToolsActivePort",
-                                       seconds)
+        port, path = self.run.wait_for(lambda: written(port_file, port_and_path),
+                                       "DevToolsActivePort", seconds)
         self.socket = MessageSocket(f"ws://127.0.0.1:{port}{path}", seconds)
         page = next(t for t in self.socket.call("Target.getTargets")["targetInfos"]
                     if t["type"] == "page")
@@ -192,11 +192,7 @@ class Chromium(Browser):
         self.socket.close()
 
 
-def port_and_path(port_file):
-    """The DevTools port and the browser's path on it, once Chromium has written them."""
-    try:
-        with open(port_file) as f:
-            words = f.read().split()
-    except FileNotFoundError:
-        return None
+def port_and_path(text):
+    """The DevTools port and the browser's path on it, from DevToolsActivePort."""
+    words = text.split()
     return words if len(words) == 2 else None

@@ -10,7 +10,7 @@ import json
 import os
 
 from .browser import Browser, ScriptError
-from .local import find_program
+from .local import find_program, written
 from .wire import MessageSocket
 
 PROGRAM = ("QMW260_FIREFOX", ("firefox-esr", "firefox"))
@@ -49,7 +49,8 @@ class Firefox(Browser):
         self.run.start([find_program(*PROGRAM), "--headless", "--no-remote", "--profile",
                         profile, "--remote-debugging-port=0", "about:blank"])
         server_file = os.path.join(profile, "WebDriverBiDiServer.json")
-        server = self.run.wait_for(lambda: read_json(server_file), "WebDriver BiDi", seconds)
+        server = self.run.wait_for(lambda: written(server_file, json.loads), "WebDriver BiDi",
+                                   seconds)
         self.socket = MessageSocket(f"ws://{server['ws_host']}:{server['ws_port']}/session",
                                     seconds)
         self.socket.call("session.new", {"capabilities": {}})
@@ -106,11 +107,3 @@ class Firefox(Browser):
     def quit(self):
         self.socket.call("browser.close")
         self.socket.close()
-
-
-def read_json(path):
-    try:
-        with open(path) as f:
-            return json.load(f)
-    except (FileNotFoundError, json.JSONDecodeError):
-        return None

@@ -50,6 +50,15 @@ def missing_programs(*programs):
     return None
 
 
+def written(path, parse):
+    """What parse makes of the file's text, once a browser has written it; None before."""
+    try:
+        with open(path) as f:
+            return parse(f.read())
+    except (FileNotFoundError, ValueError):
+        return None
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
