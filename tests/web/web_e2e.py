@@ -4,7 +4,8 @@ test reads off the page.
 
 Every test script runs one browser with a profile of its own; every test opens the page afresh
 with an empty settings store unless it says otherwise. Clicks, taps and keys are real input
-events of the browser. What an engine cannot do skips the test that needs it, saying why. The window's design (its caption, the buttons' places in tab order) comes from
+events of the browser; what an engine cannot do skips the test that needs it, saying why. The
+window's design (its caption, the buttons' places in tab order) comes from
 scripts/lib/window_design.sh, the table the desktop tests drive; what the drawing area must
 show comes from e2e_expected_surface of a native build.
 
