@@ -272,7 +272,7 @@ def main():
     if args.windows_launcher:
         lines += windows_rows(args)
     if args.web_site:
-        import web_figures  # only here: it drives Chromium through Selenium
+        import web_figures  # only here: it drives Chromium, through its DevTools protocol
         lines += web_figures.rows(args.web_site, xor_ns_per_pixel(canvas), args.runs)
     print(f"Machine: {machine()}")
     print()

@@ -15,7 +15,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "scripts", "lib"))
-import headless_chromium  # noqa: E402  (found through the path just set)
+import browsers  # noqa: E402  (found through the path just set)
 from report import FAST_RUN_FLOOR_MS, comparison_row, row  # noqa: E402
 
 LINE_RUNS = 5
@@ -34,52 +34,53 @@ requestAnimationFrame(() => performance.mark('qmw260-first-frame'));
 
 class Browser:
     def __init__(self, site):
-        self.site = headless_chromium.Site(site)
-        self.driver = headless_chromium.start(logs=True)
+        self.site = browsers.Site(site)
+        self.browser = browsers.start("chromium")
         self.printed = []
 
     def close(self):
-        headless_chromium.stop(self.driver)
+        self.browser.close()
         self.site.close()
 
     def open_program(self, program):
         """Opens the page with the program and an empty settings store."""
-        headless_chromium.empty_store(self.driver, self.site.origin)
-        self.driver.get_log("browser")
+        browsers.empty_store(self.browser, self.site.origin)
+        self.browser.logs()
         self.printed = []
-        self.driver.get(f"{self.site.origin}/index.html?program={program}")
+        self.browser.navigate(f"{self.site.origin}/index.html?program={program}")
 
     def wait_for_lines(self, prefix, count, seconds):
         """The values of the first count lines that the program printed with the prefix."""
         deadline = time.monotonic() + seconds
-        pattern = re.compile(rf'"{re.escape(prefix)} ([0-9.]+)')
+        pattern = re.compile(rf"^{re.escape(prefix)} ([0-9.]+)")
         while time.monotonic() < deadline:
-            self.printed += [float(m.group(1)) for entry in self.driver.get_log("browser")
-                             if (m := pattern.search(entry["message"]))]
+            self.printed += [float(m.group(1)) for line in self.browser.logs()
+                             if (m := pattern.match(line))]
             if len(self.printed) >= count:
                 return self.printed[:count]
             time.sleep(0.2)
         sys.exit(f"web_figures.py: the page printed no {count} lines of {prefix} within {seconds} s")
 
     def first_frame_ms(self, url):
-        self.driver.get(url)
+        self.browser.navigate(url)
         return self.wait_for_first_frame()
 
     def wait_for_first_frame(self):
         """The time from the page's start to its first frame, in ms."""
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            mark = self.driver.execute_script(
+            mark = self.browser.script(
                 "const m = performance.getEntriesByName('qmw260-first-frame');"
                 "return m.length ? m[0].startTime : null;")
             if mark is not None:
                 return mark
             time.sleep(0.01)
-        sys.exit(f"web_figures.py: {self.driver.current_url} showed no first frame")
+        sys.exit(f"web_figures.py: {self.browser.script('return location.href')} showed no "
+                 "first frame")
 
     def downloads(self, site):
         """The files the page loaded (itself included), as paths in the site's directory."""
-        urls = self.driver.execute_script(
+        urls = self.browser.script(
             "return [location.href].concat(performance.getEntriesByType('resource')"
             ".map(e => e.name));")
         paths = []
@@ -115,7 +116,7 @@ def rows(site, native_ns_per_pixel, runs):
         with tempfile.TemporaryDirectory(prefix="qmw260-bare-page-") as bare_dir:
             with open(os.path.join(bare_dir, "index.html"), "w", encoding="utf-8") as f:
                 f.write(BARE_PAGE)
-            bare = headless_chromium.Site(bare_dir)
+            bare = browsers.Site(bare_dir)
             ours, reference = [], []
             for i in range(runs):  # in turns, so that a slow patch of the machine hits both
                 pair = [(ours, browser.site.origin + "/index.html"),

@@ -41,7 +41,10 @@ test            man-db groff-base                     # renders the manual page,
 bench,test      fonts-wine                            # Wine's fonts, for the Windows build's window and its picture
 test            clang-14 libclang-rt-14-dev           # libFuzzer and its sanitizer runtimes for the fuzz targets
 web             emscripten cmake ninja-build python3   # the browser build (emcmake), and the page's static server
-browser         chromium chromium-driver python3-selenium  # Chromium, driven through its driver from Python
+browser         chromium                              # Chromium, driven through its DevTools protocol
+browser         python3-websocket python3-pil         # the browsers' protocols from Python; pictures
+test            firefox-esr                           # Firefox, driven through the WebDriver BiDi it serves
+test            webkit2gtk-driver                     # WebKitWebDriver and MiniBrowser, on Xvfb (headless)
 LIST
 )"
 readonly QMW260_PACKAGE_LIST

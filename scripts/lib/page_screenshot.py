@@ -9,21 +9,19 @@ import os
 import sys
 import time
 
-from selenium.webdriver.common.action_chains import ActionChains
-
-import headless_chromium
+import browsers
 
 
 def main():
     site, picture, *points = sys.argv[1:]
-    server = headless_chromium.Site(site)
-    driver = headless_chromium.start()
+    server = browsers.Site(site)
+    browser = browsers.start("chromium")
     try:
-        headless_chromium.empty_store(driver, server.origin)
-        driver.get(server.origin + "/index.html")
+        browsers.empty_store(browser, server.origin)
+        browser.navigate(server.origin + "/index.html")
         client = None
         for _ in range(200):
-            client = driver.execute_script(
+            client = browser.script(
                 "const c = document.querySelector('.qmw-window .qmw-client');"
                 "return c && c.querySelector('canvas') ? c.getBoundingClientRect() : null;")
             if client:
@@ -33,17 +31,15 @@ def main():
             sys.exit("page_screenshot.py: the program's window did not open")
         for point in points:
             x, y = (int(v) for v in point.split(","))
-            actions = ActionChains(driver)
-            actions.w3c_actions.pointer_action.move_to_location(
-                round(client["left"]) + x, round(client["top"]) + y).click()
-            actions.perform()
+            browser.click_at(round(client["left"]) + x, round(client["top"]) + y)
             time.sleep(0.3)
         # Away from the buttons, so that none is pictured as hovered or focused by the mouse.
-        ActionChains(driver).w3c_actions.pointer_action.move_to_location(5, 5)
+        browser.move_mouse_to(5, 5)
         time.sleep(0.5)
-        driver.save_screenshot(picture)
+        with open(picture, "wb") as f:
+            f.write(browser.viewport_png())
     finally:
-        headless_chromium.stop(driver)
+        browser.close()
         server.close()
 
 

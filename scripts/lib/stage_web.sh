@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # The browser stage of scripts/test: builds QMW260, the core's tests and the page with Debian's
 # Emscripten (web.sh), then runs through CTest the core's tests under Node and the browser tests,
-# which drive the page in headless Chromium and compare the drawing area with the pictures of
-# the native e2e_expected_surface. Sourced, not run; needs common.sh, build.sh and web.sh.
+# which drive the page in Chromium, Firefox and WebKit and compare the drawing area with the
+# pictures of the native e2e_expected_surface. Sourced, not run; needs common.sh, build.sh and
+# web.sh.
 
 stage_web() {
   local build_dir status=0 started=$SECONDS
@@ -19,10 +20,23 @@ stage_web() {
   return "$status"
 }
 
-# Prints CTest's summary, and all of its output when something failed.
+# Prints CTest's summary, and all of its output when something failed. Twice as many tests at
+# once as there are cores: a browser test mostly waits for the page's timers and its browser.
 web_run_tests() {
   local build_dir="$1"
-  say "running the core's tests under Node and the page's tests in headless Chromium"
-  run_ctest_logged "$build_dir" "$build_dir/ctest.log" "$(nproc)" 600 \
-    "in the browser and under Node"
+  say "running the core's tests under Node and the page's tests in Chromium, Firefox and WebKit"
+  run_ctest_logged "$build_dir" "$build_dir/ctest.log" "$((2 * $(nproc)))" 600 \
+    "in the browsers and under Node" || return 1
+  web_print_skipped_checks "$build_dir/Testing/Temporary/LastTest.log"
+}
+
+# The checks that an engine cannot make, each with its reason: CTest counts their tests as
+# passed.
+web_print_skipped_checks() {
+  awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 }
+       / \.\.\. skipped / {
+         sub(/^ +/, ""); sub(/^setUpClass \(__main__\./, "all of ")
+         sub(/ ?\(__main__\.[^)]*\)|\)/, ""); sub(/ \.\.\. skipped /, ": ")
+         print "  skipped in " test ": " $0
+       }' "$1"
 }

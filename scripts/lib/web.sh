@@ -21,12 +21,14 @@ web_configure() {
   emcmake cmake "${args[@]}" "$@"
 }
 
-# Prints the Python that has Selenium, for driving Chromium: Debian's own, where another one
-# comes first on the PATH.
+# Prints the Python that has the WebSocket client and Pillow, for driving the browsers: Debian's
+# own, where another one comes first on the PATH.
+# shellcheck disable=SC2034  # read by the scripts that source this file
+readonly QMW260_WEB_PYTHON_NEEDS="the WebSocket client and Pillow (Debian: python3-websocket, python3-pil)"
 web_python() {
   local python
   for python in /usr/bin/python3 python3; do
-    if "$python" -c 'import selenium' 2>/dev/null; then
+    if "$python" -c 'import websocket, PIL' 2>/dev/null; then
       printf '%s\n' "$python"
       return 0
     fi

@@ -3,11 +3,8 @@ and says so in a modal box that disables the window; a clipboard the browser ref
 the error box instead, whose OK carries on and whose Cancel ends the program at once, after
 which the page says so and starts it again on request."""
 
-from selenium.common.exceptions import ElementClickInterceptedException
-from selenium.webdriver.common.keys import Keys
-
 import web_e2e
-from web_e2e import expected_surface
+from web_e2e import By, ClickIntercepted, Keys, expected_surface
 
 LINK_MESSAGE = ("A URL has been copied to your clipboard. Do a paste in a browser navigation "
                 "edit box to go to related material online.")
@@ -17,18 +14,13 @@ ERROR_TEXT = ("Cannot open clipboard.\n\nPress OK to ignore and risk data corrup
 
 class BoxesAndClipboard(web_e2e.PageTest):
     def allow_clipboard(self, allowed):
-        for name in ("clipboard-read", "clipboard-write"):
-            self.driver.execute_cdp_cmd("Browser.setPermission", {
-                "origin": self.site.origin, "permission": {"name": name},
-                "setting": "granted" if allowed else "denied"})
+        self.browser.allow_clipboard(self.site.origin, allowed)
 
     def clipboard_text(self):
-        return self.driver.execute_async_script(
-            "navigator.clipboard.readText().then(arguments[0], e => arguments[0]('! ' + e));")
+        return self.js("return navigator.clipboard.readText().catch(e => '! ' + e);")
 
     def put_on_clipboard(self, text):
-        self.driver.execute_async_script(
-            "navigator.clipboard.writeText(arguments[0]).then(arguments[1]);", text)
+        self.js("return navigator.clipboard.writeText(arguments[0]);", text)
 
     def test_the_link_command_puts_the_address_on_the_clipboard_and_says_so(self):
         self.allow_clipboard(True)
@@ -37,7 +29,7 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.assertEqual(self.wait_for_box(), ["QMW260", LINK_MESSAGE, ["OK"], False])
         self.assertEqual(self.clipboard_text(), web_e2e.ARGS.online_url)
         # The window is disabled while the box shows: a click does not reach it.
-        with self.assertRaises(ElementClickInterceptedException):
+        with self.assertRaises(ClickIntercepted):
             self.button("button1").click()
         self.box_button("OK").click()
         self.wait_until(lambda: not self.box(), "the box to go")
@@ -47,8 +39,8 @@ class BoxesAndClipboard(web_e2e.PageTest):
     def test_escape_and_the_close_button_dismiss_the_message_box(self):
         self.allow_clipboard(True)
         for dismiss in (lambda: self.keys(Keys.ESCAPE),
-                        lambda: self.driver.find_element(
-                            web_e2e.By.CSS_SELECTOR, ".qmw-box .qmw-close").click(),
+                        lambda: self.browser.find_element(
+                            By.CSS_SELECTOR, ".qmw-box .qmw-close").click(),
                         lambda: self.keys(Keys.RETURN)):
             self.press("link")
             self.wait_for_box()

@@ -36,10 +36,17 @@ class Drawing(web_e2e.PageTest):
                                   f"the drawing area after {' '.join(presses[:i + 1])}")
 
     def test_random_triangles_show_in_their_colour_and_clear_removes_them(self):
-        self.press("button5", "button5")
         white, green = b"\xff\xff\xff", bytes([15, 255, 0])
-        width, height, pixels = self.wait_until(
+        self.press("button5")
+        first = self.wait_until(
             lambda: (lambda c: c if green in c[2] else None)(self.canvas()), "the triangles")
+        # Pressed again once the first ones show: the figures are placed at random from the
+        # clock's millisecond, and two presses within one would draw the same ones, which the
+        # second would erase.
+        self.press("button5")
+        width, height, pixels = self.wait_until(
+            lambda: (lambda c: c if c != first and green in c[2] else None)(self.canvas()),
+            "the second press's triangles over the first")
         colours = {pixels[i:i + 3] for i in range(0, len(pixels), 3)}
         # Where triangles cross, two XOR figures cancel out to white.
         self.assertEqual(colours, {white, green})

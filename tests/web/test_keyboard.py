@@ -2,10 +2,8 @@
 the design's tab order and round again, and Space, Return and the keypad's Enter pressing the
 focused button."""
 
-from selenium.webdriver.common.keys import Keys
-
 import web_e2e
-from web_e2e import BUTTONS, expected_surface
+from web_e2e import BUTTONS, Keys, expected_surface
 
 # The buttons in the design's tab order, then the text box.
 TAB_ORDER = list(BUTTONS) + ["textarea"]
@@ -20,12 +18,15 @@ class Keyboard(web_e2e.PageTest):
             self.keys(Keys.TAB)
             seen.append(self.focused_button_name())
         self.assertEqual(seen, forward)
-        seen = []
-        for _ in forward:
-            self.keys_with(Keys.SHIFT, Keys.TAB)
-            seen.append(self.focused_button_name())
-        self.assertEqual(seen, list(reversed(TAB_ORDER[:start])) +
-                         list(reversed(TAB_ORDER[start:])))
+        with self.subTest("Shift+Tab"):
+            self.skip_in("webkit", "WebKitGTK names the key of Shift+Tab \"Unidentified\" (its "
+                         "code is \"Tab\"), which the window's wrap-around does not take for Tab")
+            seen = []
+            for _ in forward:
+                self.keys_with(Keys.SHIFT, Keys.TAB)
+                seen.append(self.focused_button_name())
+            self.assertEqual(seen, list(reversed(TAB_ORDER[:start])) +
+                             list(reversed(TAB_ORDER[start:])))
 
     def test_space_return_and_enter_press_the_focused_button(self):
         for _ in range(TAB_ORDER.index("button1") - TAB_ORDER.index("link")):

@@ -2,11 +2,8 @@
 kept across a reload, edited by hand in the page's panel with effect at the next start, and the
 window's place and size as the user left them. Leaving the page is a close request."""
 
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-
 import web_e2e
-from web_e2e import expected_surface
+from web_e2e import By, Keys, expected_surface
 
 FIRST_RUN_FILE = (b"[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n"
                   b"\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n")
@@ -36,11 +33,11 @@ class Settings(web_e2e.PageTest):
     def test_a_hand_edit_in_the_panel_is_in_force_at_the_next_start(self):
         self.press("quit")
         self.wait_for_end()
-        panel = self.driver.find_element(By.ID, "settings-text")
+        panel = self.browser.find_element(By.ID, "settings-text")
         panel.click()
         self.keys_with(Keys.CONTROL, "a")
         panel.send_keys(HAND_EDITED)
-        self.driver.find_element(By.ID, "settings-save").click()
+        self.browser.find_element(By.ID, "settings-save").click()
         self.assertEqual(self.settings_file(), crlf(HAND_EDITED))
         self.start_again()
         self.wait_for_window()

@@ -1,13 +1,16 @@
-"""Shared by the browser tests: QMW260's page served on 127.0.0.1, a real headless Chromium
-driven through its driver (Selenium and chromedriver), and what a test reads off the page.
+"""Shared by the browser tests: QMW260's page served on 127.0.0.1, a real browser of one engine
+(Chromium, Firefox or WebKit, scripts/lib/browsers) driven through its own protocol, and what a
+test reads off the page.
 
 Every test script runs one browser with a profile of its own; every test opens the page afresh
-with an empty settings store unless it says otherwise. Clicks and keys are real input events
-of the browser. The window's design (its caption, the buttons' places in tab order) comes from
+with an empty settings store unless it says otherwise. Clicks, taps and keys are real input
+events of the browser; what an engine cannot do skips the test that needs it, saying why. The
+window's design (its caption, the buttons' places in tab order) comes from
 scripts/lib/window_design.sh, the table the desktop tests drive; what the drawing area must
 show comes from e2e_expected_surface of a native build.
 
-    test_x.py --site DIR --expected-surface PROGRAM [unittest options]
+    test_x.py --engine chromium|firefox|webkit --site DIR --expected-surface PROGRAM
+              [unittest options]
 """
 
 import argparse
@@ -21,15 +24,13 @@ import tempfile
 import time
 import unittest
 
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
-
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
-import headless_chromium  # noqa: E402  (found through the path just set)
+import browsers  # noqa: E402  (found through the path just set)
+from browsers import By, ClickIntercepted, Keys  # noqa: E402,F401  (for the tests)
 WAIT_SECONDS = 20
 
-ARGS = None  # the command line: --site, --expected-surface, --online-url
+ARGS = None  # the command line: --engine, --site, --expected-surface, --online-url
 
 
 def read_design():
@@ -48,15 +49,16 @@ CAPTION, SETTINGS_FILE, BUTTONS, AREA = read_design()
 
 
 def main():
-    """Runs the test script's tests with the page's directory and the expected pictures; exits
-    with 77 (skipped) where there is no Chromium or no driver for it."""
+    """Runs the test script's tests in the engine with the page's directory and the expected
+    pictures; exits with 77 (skipped) where the engine's browser is not here."""
     global ARGS
     parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--engine", choices=browsers.ENGINES, default="chromium")
     parser.add_argument("--site", required=True)
     parser.add_argument("--expected-surface", required=True)
     parser.add_argument("--online-url", default="")
     ARGS, rest = parser.parse_known_args()
-    missing = headless_chromium.missing()
+    missing = browsers.missing(ARGS.engine)
     if missing:
         print(f"skipped: {missing}")
         sys.exit(77)
@@ -84,7 +86,7 @@ def expected_surface(*presses):
 
 
 class PageTest(unittest.TestCase):
-    """A test case with the page open in a Chromium of its own class."""
+    """A test case with the page open in a browser of its own class."""
 
     SCALE = 1  # the device pixel ratio
     TEXT_SIZE = 16  # the browser's default text size, which the window's text follows
@@ -92,33 +94,42 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.site = headless_chromium.Site(ARGS.site)
-        cls.driver = headless_chromium.start(cls.SCALE, cls.TEXT_SIZE)
-        cls.driver.set_script_timeout(WAIT_SECONDS)
+        cls.site = browsers.Site(ARGS.site)
+        try:
+            cls.browser = browsers.start(ARGS.engine, cls.SCALE, cls.TEXT_SIZE, WAIT_SECONDS)
+        except BaseException:
+            cls.site.close()
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        headless_chromium.stop(cls.driver)
+        cls.browser.close()
         cls.site.close()
 
     def setUp(self):
         self.open_page()
+
+    def skip_in(self, engine, reason):
+        """Skips the test, or the subtest, in the engine, saying why."""
+        if ARGS.engine == engine:
+            self.skipTest(f"{engine}: {reason}")
 
     # --- the page ---------------------------------------------------------------------------
 
     def open_page(self):
         """Loads the page with an empty settings store and waits for the program's window to be
         shown and active."""
-        headless_chromium.empty_store(self.driver, self.site.origin)
-        self.driver.get(self.site.origin + "/index.html")
+        browsers.empty_store(self.browser, self.site.origin)
+        self.browser.navigate(self.site.origin + "/index.html")
         self.wait_for_window()
 
     def reload(self):
-        self.driver.refresh()
+        self.browser.reload()
         self.wait_for_window()
 
     def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
+        """The value of the function body run in the page (a promise's is waited for)."""
+        return self.browser.script(script, *args)
 
     def wait_until(self, condition, what, seconds=WAIT_SECONDS):
         deadline = time.monotonic() + seconds
@@ -138,7 +149,7 @@ class PageTest(unittest.TestCase):
             "the window to open with the focus moved on from the first button")
 
     def window(self):
-        return self.driver.find_element(By.CSS_SELECTOR, ".qmw-window:not(.qmw-box)")
+        return self.browser.find_element(By.CSS_SELECTOR, ".qmw-window:not(.qmw-box)")
 
     def title_bar(self):
         return self.window().find_element(By.CSS_SELECTOR, ".qmw-titlebar")
@@ -177,14 +188,15 @@ class PageTest(unittest.TestCase):
         return self.js("return document.activeElement.tagName.toLowerCase()")
 
     def keys(self, *keys):
-        ActionChains(self.driver).send_keys(*keys).perform()
+        self.browser.keys(*keys)
 
     def keys_with(self, modifier, *keys):
-        ActionChains(self.driver).key_down(modifier).send_keys(*keys).key_up(modifier).perform()
+        self.browser.keys_with(modifier, *keys)
 
     def drag(self, element, dx, dy):
-        ActionChains(self.driver).click_and_hold(element).move_by_offset(dx // 2, dy // 2) \
-            .move_by_offset(dx - dx // 2, dy - dy // 2).release().perform()
+        """Drags the element's middle by dx, dy with the mouse, in two moves."""
+        x, y = self.browser.centre(element)
+        self.browser.drag_through((x, y), (x + dx // 2, y + dy // 2), (x + dx, y + dy))
 
     # --- the drawing area -------------------------------------------------------------------
 
@@ -234,7 +246,7 @@ class PageTest(unittest.TestCase):
         return self.wait_until(self.box, "a box")
 
     def box_button(self, caption):
-        return self.driver.find_element(
+        return self.browser.find_element(
             By.XPATH, f"//div[contains(@class,'qmw-box')]//button[normalize-space()='{caption}']")
 
     def settings_file(self):
@@ -261,4 +273,4 @@ class PageTest(unittest.TestCase):
 
     def start_again(self):
         """Clicks the page's Start again, which shows once the program has ended."""
-        self.driver.find_element(By.ID, "start-again").click()
+        self.browser.find_element(By.ID, "start-again").click()
