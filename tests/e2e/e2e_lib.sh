@@ -114,9 +114,11 @@ e2e_window_manager() {
   window_manager_start "$SCRATCH/wm.log" || fail "the window manager did not start"
 }
 
-# Words put before the launcher and the program, such as a command that runs it with fewer
-# rights; a test sets them for the next start.
+# For the next start: words before the launcher (a command that runs the program with fewer
+# rights), and words between the launcher and the program (under Wine, a Windows program that
+# starts it, such as cmd /c).
 PROGRAM_WRAPPER=()
+PROGRAM_STARTER=()
 
 # Starts the program in the fresh directory, through the launcher if there is one; sets
 # PROGRAM_PID and DISPLAY_SCALE. Standard error goes to the given file (the program's log
@@ -129,7 +131,8 @@ launch_program() {
     cd "$WORK_DIR" || exit
     exec >"$SCRATCH/program.log" </dev/null
     if [[ -n "${1:-}" ]]; then exec 2>"$1"; else exec 2>&1; fi
-    exec env --default-signal=INT "${PROGRAM_WRAPPER[@]}" "${LAUNCHER[@]}" "$PROGRAM"
+    exec env --default-signal=INT "${PROGRAM_WRAPPER[@]}" "${LAUNCHER[@]}" "${PROGRAM_STARTER[@]}" \
+      "$PROGRAM"
   ) &
   PROGRAM_PID=$!
 }

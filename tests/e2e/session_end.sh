@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Told to end from outside, the program writes the settings and is gone at once, whatever it is
 # doing: idle, with the message box or the error box open, or during three nested animations.
+# The file then holds the place the window was moved to; on Linux, under a window manager, also
+# the normal size of a maximized window, where a restart brings it back. In a directory the
+# program may not write, standard error names the file and the system's reason and the status is
+# 1; a second signal while the first is held up (its report waiting on a full standard error)
+# ends the program at once.
+#
 # The requests: on Linux SIGTERM, SIGHUP and SIGINT (`kill`, a closed terminal, Ctrl+C, the end
-# of a desktop session); under Wine SIGINT, which Wine hands the program as Ctrl+C, and the end
-# of the session (`wineboot --end-session`, WM_QUERYENDSESSION and WM_ENDSESSION). The file then
-# holds the place the window was moved to; on Linux, under a window manager, also the normal
-# size of a maximized window, where a restart brings it back. In a directory the program may not
-# write, standard error names the file and the system's reason and the status is 1; a second
-# request while the first is held up (its report waiting on a full standard error) ends the
-# program at once.
+# of a desktop session). Under Wine SIGINT, which Wine hands as Ctrl+C to a program that has a
+# console, as one started from a command prompt (cmd) has, and the end of the session
+# (`wineboot --end-session`: WM_QUERYENDSESSION, then WM_ENDSESSION). Wine itself catches no
+# SIGTERM or SIGHUP: they end a Windows program at once, before any of it runs.
 #
 # It ends within milliseconds; the tests allow END_SECONDS for a loaded machine, and say how long
 # the slowest end took.
@@ -23,7 +26,6 @@ readonly END_SECONDS=5
 # The place the settings give at the start ("left top"), and the size, which nothing changes.
 readonly START_PLACE="100 50"
 readonly WIDTH=600 HEIGHT=450
-# shellcheck disable=SC2016  # the $ is the colour notation of the file
 readonly CANNOT_WRITE='QMW260: Unable to create file "QMW260ini.txt": Permission denied'
 
 SLOWEST_END=0
@@ -37,16 +39,25 @@ requests() {
   fi
 }
 
+# How the program is started for the request: under Wine, from cmd for SIGINT.
+start_for() {
+  PROGRAM_STARTER=()
+  if under_wine && [[ "$1" == INT ]]; then
+    PROGRAM_STARTER=(cmd /c)
+  fi
+}
+
 # The process of the program itself, whose window was found: under Wine not the launcher's.
 program_process() {
   timeout 10 xdotool getwindowpid "$WINDOW" || fail "the window names no process"
 }
 
-# Asks the program to end: a signal by its name, or "session" for the end of Wine's session.
+# Asks the program to end: a signal by its name, or "session" for the end of Wine's session,
+# which waits for the program's answers.
 request_end() {
   if [[ "$1" == session ]]; then
-    "${LAUNCHER[@]}" wineboot --end-session >>"$SCRATCH/wineboot.log" 2>&1 </dev/null ||
-      fail "wineboot could not end the session"
+    timeout "$END_SECONDS" "${LAUNCHER[@]}" wineboot --end-session >>"$SCRATCH/wineboot.log" \
+      2>&1 </dev/null || fail "the session did not end within $END_SECONDS s"
   else
     kill -s "$1" "$2" || fail "could not send SIG$1"
   fi
@@ -130,6 +141,7 @@ three_nested_runs() {
 end_while() {
   local situation="$1" request="$2" place="$3" before=""
   fresh_directory
+  start_for "$request"
   if [[ "$situation" == error_box_open ]]; then
     before='[DrawingArea]\nWidth=9000\n\n'
     write_settings "$(place_file "$before" "$START_PLACE")"
@@ -150,8 +162,11 @@ end_while() {
 
 # ---- A directory the program may not write ---------------------------------------------------
 
-# Root writes wherever it likes; the program then runs without that power, as a user would.
-without_override_of_file_modes() {
+# Root may write any directory; the program then runs without that power, as a user's would.
+# Under Wine its server opens the files, so a new one is started with the program.
+read_only_directory() {
+  fresh_directory
+  chmod a-w "$WORK_DIR"
   PROGRAM_WRAPPER=()
   if [[ $EUID -eq 0 ]]; then
     # shellcheck disable=SC2054  # setpriv's lists of capabilities
@@ -160,21 +175,18 @@ without_override_of_file_modes() {
     "${PROGRAM_WRAPPER[@]}" true ||
       fail "cannot run the program without root's power to write any directory"
   fi
-}
-
-read_only_directory() {
-  fresh_directory
-  chmod a-w "$WORK_DIR"
-  without_override_of_file_modes
+  launcher_end
 }
 
 writable_again() {
   chmod u+w "$WORK_DIR"
   PROGRAM_WRAPPER=()
+  launcher_end
 }
 
+# Standard error says why nothing was written (a Windows program ends its lines with CR LF).
 expect_reported() {
-  grep -qxF -- "$CANNOT_WRITE" "$SCRATCH/program.log" ||
+  tr -d '\r' <"$1" | grep -qxF -- "$CANNOT_WRITE" ||
     fail "standard error does not say '$CANNOT_WRITE'"
 }
 
@@ -182,41 +194,51 @@ expect_reported() {
 end_where_nothing_can_be_written() {
   local request="$1"
   read_only_directory
+  start_for "$request"
   start_program
   end_from_outside "$request" "in a directory it may not write"
   expect_exit failed
   writable_again
-  expect_reported
+  expect_reported "$SCRATCH/program.log"
   [[ ! -e "$WORK_DIR/$SETTINGS_FILE" ]] || fail "$SETTINGS_FILE was written"
 }
 
 # The report waits on a full standard error (a terminal stopped with Ctrl+S, a stuck reader),
-# so the first request is still being handled when the second comes, and that ends it at once.
-second_request_while_the_first_is_held_up() {
-  local request="$1" errors="$SCRATCH/errors" process
+# so the first signal is still being handled when the second comes, and that ends it at once.
+# Under Wine the program's standard error must be the pipe itself, which wine-run, keeping
+# Wine's words apart, would not give it: Wine starts it directly.
+second_signal_while_the_first_is_held_up() {
+  local signal="$1" errors="$SCRATCH/errors" held process launcher=("${LAUNCHER[@]}")
   read_only_directory
+  start_for "$signal"
+  if under_wine; then
+    LAUNCHER=("${LAUNCHER[-1]}")
+  fi
   mkfifo "$errors"
-  exec {held}<>"$errors"
   launch_program "$errors"
+  # Opened only now, so that the program does not hold the reading end too: closing it must
+  # leave the pipe with no reader.
+  exec {held}<"$errors"
   wait_for_main_window
-  fill_pipe "$held"
+  fill_pipe "$errors"
   process="$(program_process)"
-  request_end "$request" "$process"
+  request_end "$signal" "$process"
   sleep 1
   process_running "$process" || fail "the program ended although its report could not be written"
-  end_from_outside "$request" "for the second time"
-  expect_exit failed
+  end_from_outside "$signal" "for the second time"
+  # The pipe goes, so that nothing else that writes to it waits on it.
   exec {held}>&-
   rm "$errors"
+  expect_exit failed
+  LAUNCHER=("${launcher[@]}")
   writable_again
 }
 
-# Writes into the pipe until it takes no more, without waiting.
+# Writes into the named pipe until it takes no more, without waiting.
 fill_pipe() {
   python3 - "$1" <<'PY'
 import os, sys
-fd = int(sys.argv[1])
-os.set_blocking(fd, False)
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
 try:
     while True:
         os.write(fd, b"x" * 4096)
@@ -268,6 +290,8 @@ for request in "${REQUESTS[@]}"; do
     case=$((case + 1))
   done
   end_where_nothing_can_be_written "$request"
-  second_request_while_the_first_is_held_up "$request"
+  if [[ "$request" != session ]]; then
+    second_signal_while_the_first_is_held_up "$request"
+  fi
 done
 printf '%s: the slowest end took %s s\n' "$TEST_NAME" "$SLOWEST_END"
