@@ -63,14 +63,17 @@ request_end() {
   fi
 }
 
-# Asks the program to end and waits until it is gone, within END_SECONDS; notes how long it took.
+# Asks the program to end and waits until it is gone, within END_SECONDS; notes how long it
+# took, to a hundredth of a second.
 end_from_outside() {
-  local request="$1" what="$2" process started took
+  local request="$1" what="$2" process started took deadline=$((SECONDS + END_SECONDS))
   process="$(program_process)"
   started=$EPOCHREALTIME
   request_end "$request" "$process"
-  wait_until_ended "$process" "$END_SECONDS" ||
-    fail "the program still runs $END_SECONDS s after $request $what"
+  while process_running "$process"; do
+    ((SECONDS < deadline)) || fail "the program still runs $END_SECONDS s after $request $what"
+    sleep 0.01
+  done
   took="$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')"
   SLOWEST_END="$(awk -v a="$SLOWEST_END" -v b="$took" 'BEGIN { print (b > a ? b : a) }')"
 }
