@@ -29,6 +29,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -419,38 +420,40 @@ TEST_F(IniFileOnDisk, RelativeNameIsInTheWorkingDirectory) {
     EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
 }
 
-void ExpectOpenError(const fs::path& file) {
+// The program's message, and the system's reason beside it.
+void ExpectOpenError(const fs::path& file, const std::string& reason) {
     try {
         const TIniFile ini(file);
         ADD_FAILURE() << "no error for " << file;
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.what(), "Unable to open file \"" + file.string() + "\"");
+        EXPECT_EQ(e.Reason(), reason);
     }
 }
 
 TEST_F(IniFileOnDisk, DirectoryOfThatNameCannotBeOpened) {
     fs::create_directory(file_);
-    ExpectOpenError(file_);
+    ExpectOpenError(file_, "Is a directory");
 }
 
 TEST_F(IniFileOnDisk, FifoOfThatNameCannotBeOpenedAndIsNotWaitedOn) {
     ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
-    ExpectOpenError(file_);
+    ExpectOpenError(file_, "Invalid argument");
 }
 
-TEST_F(IniFileOnDisk, DeviceCannotBeOpened) { ExpectOpenError("/dev/zero"); }
+TEST_F(IniFileOnDisk, DeviceCannotBeOpened) { ExpectOpenError("/dev/zero", "Invalid argument"); }
 
 TEST_F(IniFileOnDisk, LinkLoopCannotBeOpened) {
     fs::create_symlink("loop", dir_ / "loop");
     fs::create_symlink("loop", file_);
-    ExpectOpenError(file_);
+    ExpectOpenError(file_, "Too many levels of symbolic links");
 }
 
 TEST_F(IniFileOnDisk, FileWithoutReadPermissionCannotBeOpened) {
     if (RunningAsRoot()) return RerunAsNobody();
     WriteBytes(file_, "[S]\nk=1\n");
     fs::permissions(file_, fs::perms::none);
-    ExpectOpenError(file_);
+    ExpectOpenError(file_, "Permission denied");
 }
 
 TEST_F(IniFileOnDisk, ReadsThroughALinkAndRewritesTheFileItNames) {
@@ -522,12 +525,28 @@ TEST_F(IniFileOnDisk, WritableFileInReadOnlyDirectoryIsRewrittenInPlace) {
     EXPECT_EQ(ReadBytes(file_), "[S]\r\nk=2\r\n");
 }
 
+// The program's message, and the system's reason beside it.
+void ExpectCreateError(TIniFile& ini, const std::string& reason) {
+    try {
+        ini.WriteInteger("S", "k", 2);
+        ADD_FAILURE() << "no error for " << ini.FileName();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.what(), "Unable to create file \"" + ini.FileName() + "\"");
+        EXPECT_EQ(e.Reason(), reason);
+    }
+}
+
 TEST_F(IniFileOnDisk, MissingFileInReadOnlyDirectoryCannotBeCreated) {
     if (RunningAsRoot()) return RerunAsNobody();
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     TIniFile ini(file_);
-    EXPECT_THROW(ini.WriteInteger("S", "k", 2), EFCreateError);
+    ExpectCreateError(ini, "Permission denied");
     EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(IniFileOnDisk, FileInAMissingDirectoryCannotBeCreated) {
+    TIniFile ini(dir_ / "gone" / "QMW260ini.txt");
+    ExpectCreateError(ini, "No such file or directory");
 }
 
 // The directory's refusal, made up, so that the in-place path runs for every user: for each
@@ -621,7 +640,13 @@ TEST_P(IniFileFaults, LeaveTheOldFileIntact) {
     WriteBytes(file_, old);
     TIniFile ini(file_);
     Faults faults(c.step, c.nthCall, c.error, c.inPlace);
-    EXPECT_THROW(ini.WriteInteger("WindowPosnAndSize", "Width", 580), EFCreateError);
+    try {
+        ini.WriteInteger("WindowPosnAndSize", "Width", 580);
+        ADD_FAILURE() << "the rewrite did not fail";
+    } catch (const EFCreateError& e) {
+        // The error of the step that failed, not of a later clean-up.
+        EXPECT_EQ(e.Reason(), std::generic_category().message(c.error));
+    }
     EXPECT_EQ(ReadBytes(file_), old);
     EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
 }

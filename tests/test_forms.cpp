@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -223,6 +225,112 @@ TEST_F(WindowLayer, RunStartsNoLoopWhenCreationEndedTheProgram) {
     form = nullptr;
     EXPECT_FALSE(loopRan);
 }
+
+// --- Ending from outside ----------------------------------------------------------------------
+
+#if GTEST_HAS_DEATH_TEST
+// Where the program is when the world outside asks it to end; each arranges for the request to
+// come there, and returns only if the program went on.
+struct Whereabouts {
+    const char* name;
+    std::function<void(TestForm&)> requestThere;
+    int depth;  // the handler depth at which the closing handler then runs
+};
+
+void PrintTo(const Whereabouts& w, std::ostream* out) { *out << w.name; }
+
+void requestEnd() { Application.EndFromOutside(); }
+
+// A handler that starts itself again from inside its pump until it runs three deep, as three
+// nested animations do, the innermost pump then bringing the request.
+void runNested(TestForm& form, int runs) {
+    form.First.OnClick = [&form, runs] {
+        if (Application.HandlerDepth() < runs)
+            world().events.push_back([&form] { fake::buttonOf(form.First).Click(); });
+        else
+            world().events.push_back(requestEnd);
+        Application.ProcessMessages();
+    };
+    fake::buttonOf(form.First).Click();
+}
+
+const Whereabouts kWhereabouts[] = {
+    {"Idle", [](TestForm&) { requestEnd(); }, 1},
+    {"MessageBoxOpen",
+     [](TestForm&) {
+         world().whileABoxShows = requestEnd;
+         Application.RunHandler([] { ShowMessage("Hello"); });
+     },
+     2},
+    {"ErrorBoxOpen",
+     [](TestForm&) {
+         world().whileABoxShows = requestEnd;
+         Application.RunHandler([] { throw ERangeError(); });
+     },
+     2},
+    {"ThreeNestedRuns", [](TestForm& form) { runNested(form, 3); }, 4},
+};
+
+class EndingFromOutside : public WindowLayer, public ::testing::WithParamInterface<Whereabouts> {};
+
+// The closing handler runs there and then, and the program ends with it: nothing after the
+// request runs, neither the rest of the handlers nor the box's answer.
+TEST_P(EndingFromOutside, RunsTheClosingHandlerThereAndEndsAtOnce) {
+    EXPECT_EXIT(
+        {
+            form->OnClose = [] {
+                std::fprintf(stderr, "closing at depth %d", Application.HandlerDepth());
+            };
+            GetParam().requestThere(*form);
+            std::fputs(", then the program went on", stderr);
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0),
+        "^closing at depth " + std::to_string(GetParam().depth) + "$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Whereabouts, EndingFromOutside, ::testing::ValuesIn(kWhereabouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A closing handler that fails is told on standard error, with the system's reason where
+// there is one, never in a box, and the status says so.
+TEST_F(WindowLayer, FailedClosingHandlerWhileEndingFromOutsideIsToldOnStandardError) {
+    struct Case {
+        std::function<void()> fail;
+        std::string told;
+    };
+    const Case cases[] = {
+        {[] { throw EFCreateError("QMW260ini.txt", EACCES); },
+         "^QMW260: Unable to create file \"QMW260ini.txt\": Permission denied\n$"},
+        {[] { throw ERangeError(); }, "^QMW260: Range check error\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                Application.Title = "QMW260";
+                world().whileABoxShows = [] { std::fputs("a box showed\n", stderr); };
+                form->OnClose = c.fail;
+                requestEnd();
+            },
+            ::testing::ExitedWithCode(1), c.told);
+    }
+}
+
+// A second request that comes while the closing handler of the first is running (a write held
+// up on a slow disk) ends the program at once, and with a failure: the writes were cut short.
+TEST_F(WindowLayer, SecondRequestWhileTheFirstIsHandledEndsAtOnce) {
+    EXPECT_EXIT(
+        {
+            form->OnClose = [] {
+                std::fputs("writing", stderr);
+                requestEnd();
+                std::fputs(", then the writes went on", stderr);
+            };
+            requestEnd();
+        },
+        ::testing::ExitedWithCode(1), "^writing$");
+}
+#endif
 
 // --- Activation and focus order ---------------------------------------------------------------
 

@@ -5,7 +5,8 @@
 // activation once, the tab order, which changes to repaint, the boxes' captions, the scale
 // rule) lives in the shared window layer (forms, dialogs, clipbrd). A backend makes things
 // appear and reports what the user did; it calls no handler of the program itself except
-// through the callbacks it is given here.
+// through the callbacks it is given here, and Application.EndFromOutside (forms.h) when the
+// world outside asks the program to end (a signal, the end of the session, the page going away).
 //
 // One backend is linked into a program: qt/ (Qt Widgets), win32/ (the Windows API) or web/ (a
 // page in a browser). Each defines MakeToolkit(). A test may link a fake of its own instead.
@@ -77,8 +78,9 @@ class WindowEvents {
 public:
     // The window became the active one (it may happen many times).
     virtual void Activated() = 0;
-    // The close box or any other close request of the window system, the end of the user's
-    // session included. The window stays: the shared layer decides what a close means.
+    // The close box or any other close request of the window system (not the end of the
+    // user's session, which ends the program from outside). The window stays: the shared layer
+    // decides what a close means.
     virtual void CloseRequested() = 0;
     // ScreenScale or TextScale changed (another monitor, another DPI, another font size); they
     // report the new values already, but the window still has the size it had at the old ones.

@@ -141,7 +141,8 @@ int RewriteInPlace(const std::string& target, std::string_view content) {
     int fd = -1;
     if (const int err = OpenForUpdate(target, fd)) return err;
     std::string old;
-    int err = IsRegularFile(fd) ? ReadAll(fd, old) : EINVAL;
+    int err = NotRegularFile(fd);
+    if (!err) err = ReadAll(fd, old);
     if (!err) {
         err = Overwrite(fd, content, true);
         if (err) Overwrite(fd, old, false);
@@ -156,17 +157,18 @@ std::optional<std::string> LoadFile(const std::string& fileName) {
     int fd = -1;
     const int openErr = OpenForReading(fileName, fd);
     if (openErr == ENOENT) return std::nullopt;
-    if (openErr) throw EFOpenError(fileName);
+    if (openErr) throw EFOpenError(fileName, openErr);
     std::string bytes;
-    const int readErr = IsRegularFile(fd) ? ReadAll(fd, bytes) : EINVAL;
+    int readErr = NotRegularFile(fd);
+    if (!readErr) readErr = ReadAll(fd, bytes);
     CloseFile(fd);
-    if (readErr) throw EFOpenError(fileName);
+    if (readErr) throw EFOpenError(fileName, readErr);
     return bytes;
 }
 
 void StoreFile(const std::string& fileName, std::string_view content) {
     const std::optional<std::string> target = ResolveLinks(fileName);
-    if (!target) throw EFCreateError(fileName);
+    if (!target) throw EFCreateError(fileName, ELOOP);
     TargetState old;
     int err = StatTarget(*target, old);
     // A file made read-only is left so, and only a regular file is replaced.
@@ -181,7 +183,7 @@ void StoreFile(const std::string& fileName, std::string_view content) {
         else if (!err)
             err = FillAndReplace(fd, temp, *target, content, old);
     }
-    if (err) throw EFCreateError(fileName);
+    if (err) throw EFCreateError(fileName, err);
 }
 
 void SetFileStoreFaultHook(FileStoreFaultHook hook) { FaultHook() = std::move(hook); }

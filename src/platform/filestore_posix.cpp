@@ -51,9 +51,11 @@ int CreateExclusive(const std::string& name, int& fd) {
     return 0;
 }
 
-bool IsRegularFile(int fd) {
+int NotRegularFile(int fd) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (::fstat(fd, &st) != 0) return errno;
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
 int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {

@@ -30,7 +30,8 @@ int OpenForUpdate(const std::string& name, int& fd);
 // A new file that did not exist before (EEXIST if one does), for writing only. It is not taken
 // for a stale one (see RemoveIfStale) while this process has it open.
 int CreateExclusive(const std::string& name, int& fd);
-bool IsRegularFile(int fd);
+// 0 for a regular file; else why it is none (EISDIR for a directory, EINVAL for anything else).
+int NotRegularFile(int fd);
 // At most size bytes; got is 0 at the end of the file.
 int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got);
 int WriteSome(int fd, const char* data, std::size_t size, std::size_t& written);

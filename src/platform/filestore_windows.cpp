@@ -35,9 +35,11 @@ int CreateExclusive(const std::string& name, int& fd) {
     return fd < 0 ? errno : 0;
 }
 
-bool IsRegularFile(int fd) {
+int NotRegularFile(int fd) {
     struct _stat64 st;
-    return ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+    if (::_fstat64(fd, &st) != 0) return errno;
+    if ((st.st_mode & _S_IFMT) == _S_IFREG) return 0;
+    return (st.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
 }
 
 int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {

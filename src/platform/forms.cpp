@@ -4,6 +4,7 @@
 #include "platform/sysutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,16 +18,39 @@ TApplication Application;
 
 namespace {
 
-std::string errorMessageOf(const std::exception_ptr& error) {
+// Set once the program has begun to end from outside. Lock-free, so that a signal handler may
+// read it.
+std::atomic<bool> endingFromOutside{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// An error that escaped a handler: the message the error box shows, and what the system said
+// of it, where a system call failed.
+struct Failure {
+    std::string message;
+    std::string reason;
+};
+
+Failure failureOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
-        return "Out of memory";
+        return {"Out of memory", {}};
+    } catch (const Exception& e) {
+        return {e.what(), e.Reason()};
     } catch (const std::exception& e) {
-        return e.what();
+        return {e.what(), {}};
     } catch (...) {
-        return "Unknown error";
+        return {"Unknown error", {}};
     }
+}
+
+// One line: the program's name (once it has its title), the message and the system's reason.
+void tellOnStandardError(const std::string& title, const Failure& failure) {
+    std::string line = title.empty() ? std::string() : title + ": ";
+    line += failure.message;
+    if (!failure.reason.empty()) line += ": " + failure.reason;
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
 }
 
 // The nearest whole number, held at the ends of the 32-bit range, so that a size read from the
@@ -107,15 +131,32 @@ bool TApplication::RunHandler(const std::function<void()>& handler) {
         handler();
     } catch (...) {
         completed = false;
-        const std::string message = errorMessageOf(std::current_exception());
-        flushRepaints();  // Show what the handler drew before it failed.
-        if (ShowErrorBox(message) == mrCancel) Halt(EXIT_FAILURE);
+        const Failure failure = failureOf(std::current_exception());
+        if (EndingFromOutside()) {
+            // Nobody is left to answer a box.
+            tellOnStandardError(Title, failure);
+        } else {
+            flushRepaints();  // Show what the handler drew before it failed.
+            if (ShowErrorBox(failure.message) == mrCancel) Halt(EXIT_FAILURE);
+        }
     }
     --handlerDepth_;
     flushRepaints();
     endLoopIfDone();
     return completed;
 }
+
+void TApplication::EndFromOutside() {
+    if (endingFromOutside.exchange(true)) EndAgain();
+    // The closing handler alone: the program ends here, so nothing waits for the loop.
+    const TForm* main = MainForm();
+    const bool written = main == nullptr || RunHandler(main->OnClose);
+    Halt(written ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+bool TApplication::EndingFromOutside() noexcept { return endingFromOutside.load(); }
+
+void TApplication::EndAgain() noexcept { std::_Exit(EXIT_FAILURE); }
 
 void TApplication::ReleaseForms() {
     forms_.clear();

@@ -71,8 +71,25 @@ public:
 
     // Runs one event handler under the error rule: an error that escapes it abandons the rest
     // of the handler and shows the error box; OK carries on, Cancel ends the program at once.
+    // While the program ends from outside (EndFromOutside), the error is told on standard error
+    // instead, with the system's reason where there is one, and no box is shown.
     // Returns whether the handler ran to its end.
     bool RunHandler(const std::function<void()>& handler);
+
+    // The world outside asks the program to end: a termination signal, the end of the user's
+    // session, the page going away. The main window's closing handler runs at once, as for a
+    // close, and then the program ends at once, as Cancel in the error box ends it, whatever
+    // handlers, pumps or boxes are running or waiting: with status 0, or 1 when the closing
+    // handler failed. A second request that comes while the first is being handled ends the
+    // program at once (EndAgain).
+    [[noreturn]] void EndFromOutside();
+
+    // Whether EndFromOutside is under way. Safe to ask from a signal handler.
+    static bool EndingFromOutside() noexcept;
+
+    // Ends the program at once with status 1, for a request to end that comes while one is
+    // being handled, whose writes may not have been done. Safe to call from a signal handler.
+    [[noreturn]] static void EndAgain() noexcept;
 
     // Destroys every window made by CreateForm and forgets that the application was marked to
     // end, so that a test can start afresh.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -31,6 +32,10 @@ int DigitValue(char c) {
 }
 
 }  // namespace
+
+Exception::Exception(const std::string& message, int errorNumber)
+    : std::runtime_error(message),
+      reason_(errorNumber != 0 ? std::generic_category().message(errorNumber) : std::string()) {}
 
 std::optional<uint64_t> ParseDigits(std::string_view digits, int base, uint64_t limit) {
     if (digits.empty()) return std::nullopt;

@@ -21,6 +21,17 @@ namespace platform {
 class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+
+    // What the system said when its call failed ("Permission denied"), for an error that came
+    // from one; empty for any other. Not part of the message, which stays the program's own.
+    const std::string& Reason() const { return reason_; }
+
+protected:
+    // The message and the system's error number (errno's), 0 for none.
+    Exception(const std::string& message, int errorNumber);
+
+private:
+    std::string reason_;
 };
 
 class ERangeError : public Exception {
@@ -33,16 +44,17 @@ public:
     ENilReference() : Exception("Object reference is Nil") {}
 };
 
+// The file and, where a system call failed, its error number.
 class EFOpenError : public Exception {
 public:
-    explicit EFOpenError(const std::string& fileName)
-        : Exception("Unable to open file \"" + fileName + "\"") {}
+    explicit EFOpenError(const std::string& fileName, int errorNumber = 0)
+        : Exception("Unable to open file \"" + fileName + "\"", errorNumber) {}
 };
 
 class EFCreateError : public Exception {
 public:
-    explicit EFCreateError(const std::string& fileName)
-        : Exception("Unable to create file \"" + fileName + "\"") {}
+    explicit EFCreateError(const std::string& fileName, int errorNumber = 0)
+        : Exception("Unable to create file \"" + fileName + "\"", errorNumber) {}
 };
 
 // A resource the machine cannot give, such as a drawing area too large to hold.

@@ -114,11 +114,26 @@ e2e_window_manager() {
   window_manager_start "$SCRATCH/wm.log" || fail "the window manager did not start"
 }
 
+# For the next start: words before the launcher (a command that runs the program with fewer
+# rights), and words between the launcher and the program (under Wine, a Windows program that
+# starts it, such as cmd /c).
+PROGRAM_WRAPPER=()
+PROGRAM_STARTER=()
+
 # Starts the program in the fresh directory, through the launcher if there is one; sets
-# PROGRAM_PID and DISPLAY_SCALE.
+# PROGRAM_PID and DISPLAY_SCALE. Standard error goes to the given file (the program's log
+# unless given), which may be a pipe. SIGINT is left as a terminal leaves it, not ignored as a
+# script's background job would have it.
+# shellcheck disable=SC2120  # only some tests give the file
 launch_program() {
   DISPLAY_SCALE="$(display_scale)"
-  (cd "$WORK_DIR" && exec "${LAUNCHER[@]}" "$PROGRAM") >"$SCRATCH/program.log" 2>&1 </dev/null &
+  (
+    cd "$WORK_DIR" || exit
+    exec >"$SCRATCH/program.log" </dev/null
+    if [[ -n "${1:-}" ]]; then exec 2>"$1"; else exec 2>&1; fi
+    exec env --default-signal=INT "${PROGRAM_WRAPPER[@]}" "${LAUNCHER[@]}" "${PROGRAM_STARTER[@]}" \
+      "$PROGRAM"
+  ) &
   PROGRAM_PID=$!
 }
 

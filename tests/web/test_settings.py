@@ -1,6 +1,7 @@
 """The settings file in the page's store: written at closing byte for byte as on the desktop,
 kept across a reload, edited by hand in the page's panel with effect at the next start, and the
-window's place and size as the user left them. Leaving the page is a close request."""
+window's place and size as the user left them. Leaving the page ends the program from outside:
+the settings are written at once and it ends, whatever it was doing."""
 
 import web_e2e
 from web_e2e import By, Keys, expected_surface
@@ -106,6 +107,25 @@ class Settings(web_e2e.PageTest):
                 left = 20 + 10 * i
                 self.assertIn(f"Left={left}\r\nTop={left}\r\n".encode(), self.settings_file())
                 self.assertEqual(self.geometry()[:2], (left, left))
+
+    def test_the_page_going_away_ends_the_program_there_and_then_whatever_it_is_doing(self):
+        busy = {"idle": lambda: None,
+                "with a box open": lambda: (self.press("link"), self.wait_for_box()),
+                "during three nested runs": lambda: self.press("button6", "button6", "button6")}
+        for i, (what, make_busy) in enumerate(busy.items(), 1):
+            with self.subTest(what):
+                if i > 1:
+                    self.start_again()
+                    self.wait_for_window()
+                self.drag(self.title_bar(), 10, 10)
+                self.wait_until(lambda: self.geometry()[0] == 20 + 10 * i, "the window to move")
+                make_busy()
+                # As the browser tells it, before it would unload the page or keep it for
+                # going back: the program has ended when the page's handler returns.
+                self.js("window.dispatchEvent(new PageTransitionEvent('pagehide'))")
+                self.assertEqual(self.program_ended(), [0, "QMW260 has ended."])
+                left = 20 + 10 * i
+                self.assertIn(f"Left={left}\r\nTop={left}\r\n".encode(), self.settings_file())
 
     def test_a_drawing_area_too_large_gives_the_error_box_at_start(self):
         too_large = crlf("[DrawingArea]\n; too large to draw\nWidth=9000\n\n"

@@ -1,24 +1,26 @@
-// The end of the user's session as a close request: SIGTERM and SIGHUP, which a desktop session
-// or systemd --user sends as it ends, and the session manager's request to save, each handled
-// from the event loop like a click on the close box.
+// Requests from outside to end the program: SIGTERM, SIGHUP and SIGINT (a service manager,
+// `kill` or `timeout`, a closed terminal, Ctrl+C, a desktop session or systemd --user as it
+// ends), and the session manager's request to save as the session ends. Each becomes
+// Application.EndFromOutside, run from whichever event loop turns next: the program's own, a
+// box's or the pump of a running animation.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 class QSocketNotifier;
 
 namespace platform::qt {
 
-class SessionEnd {
+class EndRequests {
 public:
-    // Until this is destroyed, each of those requests runs requestClose from the event loop.
-    // A signal only wakes the loop (nothing else is safe in a signal handler); however many
-    // come, each turn of the loop asks once.
-    explicit SessionEnd(std::function<void()> requestClose);
-    ~SessionEnd();
-    SessionEnd(const SessionEnd&) = delete;
-    SessionEnd& operator=(const SessionEnd&) = delete;
+    // Until this is destroyed. A signal only wakes the loop (nothing else is safe in a signal
+    // handler); however many come before the loop turns, they are one request. One that comes
+    // while a request is being handled ends the program at once. A signal that the program was
+    // started with ignored (nohup's SIGHUP, SIGINT of a background job) stays ignored.
+    EndRequests();
+    ~EndRequests();
+    EndRequests(const EndRequests&) = delete;
+    EndRequests& operator=(const EndRequests&) = delete;
 
 private:
     std::unique_ptr<QSocketNotifier> notifier_;

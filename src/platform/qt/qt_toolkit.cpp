@@ -419,7 +419,7 @@ public:
     // destructor would touch: the application is left to the system then.
     ~Toolkit() override {
         if (!exiting()) return;
-        static_cast<void>(sessionEnd_.release());
+        static_cast<void>(endRequests_.release());
         static_cast<void>(ownApp_.release());
     }
 
@@ -441,17 +441,11 @@ private:
         QApplication::setQuitOnLastWindowClosed(false);
         // Lets the desktop match the window with the program's desktop entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("com.example.QMW260"));
-        sessionEnd_ = std::make_unique<SessionEnd>(closeEveryWindow);
-    }
-
-    // As the close box of each: the shared layer decides what that means.
-    static void closeEveryWindow() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (dynamic_cast<WindowWidget*>(widget) != nullptr) widget->close();
+        endRequests_ = std::make_unique<EndRequests>();
     }
 
     std::unique_ptr<QApplication> ownApp_;
-    std::unique_ptr<SessionEnd> sessionEnd_;
+    std::unique_ptr<EndRequests> endRequests_;
 };
 
 }  // namespace

@@ -83,7 +83,7 @@ int32_t ElementOf(const backend::WindowPeer& window);
 void PaintInvalidatedImages();
 
 // A modal box: waits for its answer, letting the page go on meanwhile. pump runs the events
-// that must still be handled while the box shows (the page going away asks to close).
+// that must still be handled while the box shows (the page going away ends the program).
 TModalResult ShowPageBox(backend::BoxKind kind, const std::string& caption,
                          const std::string& text, backend::WindowPeer* owner,
                          const std::function<void()>& pump);

@@ -14,8 +14,8 @@ TModalResult ShowPageBox(backend::BoxKind kind, const std::string& caption,
     const int32_t box = qmw_box_show(kind == backend::BoxKind::Error ? 1 : 0, caption.c_str(),
                                      text.c_str(), owner != nullptr ? ElementOf(*owner) : 0);
     int32_t answer = kNoAnswer;
-    // A box on a desktop runs a loop of its own, which hands a close request of the window
-    // system to the window it disables; the page going away is one.
+    // A box on a desktop runs a loop of its own, which still takes the requests of the window
+    // system; the page going away is one, which ends the program.
     while ((answer = qmw_async_box_wait(box)) == kNoAnswer) pump();
     qmw_box_close(box);
     return answer == mrCancel ? mrCancel : mrOk;

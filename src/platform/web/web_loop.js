@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
   $QMW__postset: 'addOnPreRun(function() { QMW.start(); });',
   $QMW: {
     // The kinds of page events, as EventKind in web_page.h names them.
-    CLICK: 1, ACTIVATE: 2, CLOSE_BOX: 3, MOVE: 4, RESIZE: 5, SCALE_CHANGED: 6,
+    CLICK: 1, ACTIVATE: 2, CLOSE_BOX: 3, MOVE: 4, RESIZE: 5, SCALE_CHANGED: 6, END: 7,
 
     elements: [null],  // number -> {kind, element, ...}; 0 is none
     events: [],  // queued page events: {target, kind, x, y}
@@ -118,16 +118,13 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Leaving or reloading the page asks the program's windows to close, as the end of a
-    // session does on a desktop. The program is woken at once, so that its closing handler
-    // has written the settings before the page goes.
+    // Leaving or reloading the page ends the program from outside, as the end of a session
+    // does on a desktop. The program is woken at once, so that its closing handler has written
+    // the settings and it has ended before the page goes.
     onPageHide: function() {
       if (QMW.ended) return;
       QMW.leaving = true;
-      for (var i = 1; i < QMW.elements.length; ++i) {
-        var r = QMW.elements[i];
-        if (r && r.kind === 'window') QMW.queue(i, QMW.CLOSE_BOX, 0, 0);
-      }
+      QMW.queue(0, QMW.END, 0, 0);
       if (QMW.waiting && QMW.waiting.kind !== 'clipboard') QMW.resume(0);
     },
 

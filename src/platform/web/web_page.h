@@ -15,10 +15,11 @@ namespace platform::web {
 enum EventKind : int32_t {
     kClick = 1,     // a button was pressed (mouse, Space, Return or Enter)
     kActivate = 2,  // a window was shown or got the focus from outside it
-    kCloseBox = 3,  // a window's close box, or the page going away
+    kCloseBox = 3,  // a window's close box
     kMove = 4,      // a window dragged by its title bar to (x, y)
     kResize = 5,    // a window dragged by an edge to a client area of x by y
     kScaleChanged = 6,  // the page's text size changed (the browser's setting)
+    kEnd = 7,       // the page is going away: the program ends from outside (no target)
 };
 
 struct PageEvent {

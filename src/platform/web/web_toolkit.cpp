@@ -6,6 +6,7 @@
 // the animation) takes it from the queue and runs the handler here, on the program's own
 // stack. Whenever the program waits (for events, during a pause, for a box's answer) Asyncify
 // unwinds that stack to the browser and rewinds it when the wait is over.
+#include "platform/forms.h"
 #include "platform/sysutils.h"
 #include "platform/web/web_backend.h"
 
@@ -99,6 +100,7 @@ void Listen(int32_t element, EventSink& sink) { sinks()[element] = &sink; }
 void Forget(int32_t element) { sinks().erase(element); }
 
 void Dispatch(const PageEvent& event) {
+    if (event.kind == kEnd) Application.EndFromOutside();
     const auto sink = sinks().find(event.target);
     if (sink != sinks().end()) sink->second->Handle(event);
 }

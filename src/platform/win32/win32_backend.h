@@ -19,6 +19,7 @@ namespace platform::win32 {
 enum : UINT {
     kRunTask = WM_APP + 1,  // to the task window: run the oldest posted task
     kActivated,             // to a form: its activation has settled, tell the shared layer
+    kEndFromOutside,        // to the task window: the world outside asks the program to end
 };
 
 // What the files of the backend share beyond its windows, made by the toolkit and kept from
@@ -93,5 +94,8 @@ void GiveUpClipboard();
 std::string TextOnClipboard();
 void StartHighResolutionSleep();
 void StopHighResolutionSleep();
+// From the console's control events, kEndFromOutside to the task window.
+void StartListeningForEnd(HWND taskWindow);
+void StopListeningForEnd();
 
 }  // namespace platform::win32

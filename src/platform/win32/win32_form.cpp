@@ -2,6 +2,7 @@
 // to one method of the form.
 #include "platform/win32/win32_form.h"
 
+#include "platform/forms.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_windows.h"
 
@@ -23,7 +24,10 @@ LRESULT Route(Form& form, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         form.CloseRequested();
         return 0;  // the shared layer decides what a close means; the window stays
     case WM_ENDSESSION:
-        if (wParam != FALSE) form.CloseRequested();  // the user logs off: close as by the box
+        // The session ends (the user logs off, the system shuts down, the restart manager asks
+        // the program to go; the query before it was not refused): the system ends the process
+        // once this returns, so the program ends here.
+        if (wParam != FALSE) Application.EndFromOutside();
         return 0;
     case WM_COMMAND:
         form.Command(wParam, lParam);

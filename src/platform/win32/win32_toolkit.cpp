@@ -1,6 +1,7 @@
 // The application object of the Windows API backend: the set-up (common controls, window
 // classes, the icon, the sleep timer), the event loop and the pump, posted tasks, and the doors
 // to the boxes and the clipboard.
+#include "platform/forms.h"
 #include "platform/win32/win32_backend.h"
 
 #include <commctrl.h>
@@ -14,6 +15,7 @@ namespace {
 BackendData* g_data = nullptr;
 
 LRESULT CALLBACK TaskProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == kEndFromOutside) Application.EndFromOutside();
     if (message != kRunTask) return DefWindowProcW(hwnd, message, wParam, lParam);
     std::deque<std::function<void()>>& tasks = Data().tasks;
     if (!tasks.empty()) {
@@ -55,9 +57,11 @@ public:
                                            nullptr, data_.instance, nullptr);
         if (data_.taskWindow == nullptr) throw Exception("The task window could not be created");
         StartHighResolutionSleep();
+        StartListeningForEnd(data_.taskWindow);
     }
 
     ~Toolkit() override {
+        StopListeningForEnd();
         StopHighResolutionSleep();
         DestroyWindow(data_.taskWindow);
         for (const wchar_t* name : {kImageClass, kFormClass, kTaskClass})
