@@ -215,15 +215,19 @@
   // Once the program is up, at the browser's first idle moment, as neither is needed before
   // and both make the browser work: the page names its manifest, which lets the browser
   // install it as an app, and registers its service worker, which keeps the page's files for
-  // a visit without the network. Browsers allow a service worker only on HTTPS and on the
-  // machine's own addresses (localhost, 127.0.0.1); elsewhere the page does without.
+  // a visit without the network, and asks the server whether there is a new one, a new build,
+  // whose files the next visit then gets. Browsers allow a service worker only on HTTPS and on
+  // the machine's own addresses (localhost, 127.0.0.1); elsewhere, and offline, the page does
+  // without.
   window.addEventListener('load', () => (window.requestIdleCallback || window.setTimeout)(() => {
     const manifest = document.createElement('link');
     manifest.rel = 'manifest';
     manifest.href = 'qmw260.webmanifest';
     document.head.appendChild(manifest);
     if ('serviceWorker' in navigator) {
-      navigator.serviceWorker.register('qmw260-sw.js').catch(() => {});
+      navigator.serviceWorker.register('qmw260-sw.js')
+          .then((registration) => registration.update())
+          .catch(() => {});
     }
   }));
 })();
