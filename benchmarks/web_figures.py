@@ -1,8 +1,9 @@
 """The browser build's figures for report.py, measured in headless Chromium on pages served from
 127.0.0.1: the fast run of web_fast_run_probe against its floor, the XOR lines of
 web_canvas_probe against the native build's, the page's load to its first frame with the
-drawing area against a bare page with a canvas of the same size, and the size of every file a
-visitor downloads, compressed.
+drawing area against a bare page with a canvas of the same size, at a first visit (the files
+from the server) and at a later one (the files that the service worker keeps), and the size of
+every file a first visit downloads, compressed.
 """
 
 import gzip
@@ -30,6 +31,10 @@ c.fillStyle = '#fff'; c.fillRect(0, 0, 300, 200);
 requestAnimationFrame(() => performance.mark('qmw260-first-frame'));
 </script></body></html>
 """
+
+# The page that every timed load starts from: nothing of the page before (its closing, its
+# garbage) then falls into the load timed.
+NEUTRAL_PAGE = "<!DOCTYPE html><html><head><title>neutral</title></head><body></body></html>\n"
 
 
 class Browser:
@@ -61,9 +66,54 @@ class Browser:
             time.sleep(0.2)
         sys.exit(f"web_figures.py: the page printed no {count} lines of {prefix} within {seconds} s")
 
-    def first_frame_ms(self, url):
+    def first_frame_ms(self, url, start):
+        """The first frame of the page at url, loaded from the page at start."""
+        self.browser.navigate(start)
         self.browser.navigate(url)
         return self.wait_for_first_frame()
+
+    def first_visit_ms(self, url, start):
+        """The first frame of the page at url as a first visit: without the service worker and
+        the files it kept, which the page then registers and fills again."""
+        self.browser.navigate(start)
+        origin = urllib.parse.urlsplit(url)
+        self.browser.page("Storage.clearDataForOrigin", {
+            "origin": f"{origin.scheme}://{origin.netloc}",
+            "storageTypes": "service_workers,cache_storage"})
+        self.browser.navigate(url)
+        ms = self.wait_for_first_frame()
+        if self.delivered_by_worker():
+            sys.exit(f"web_figures.py: {url} came from the service worker at a first visit")
+        self.wait_for_service_worker()
+        return ms
+
+    def later_visit_ms(self, url, start):
+        """The first frame of the page at url with its files kept by the service worker."""
+        ms = self.first_frame_ms(url, start)
+        if not self.delivered_by_worker():
+            sys.exit(f"web_figures.py: {url} did not come from the service worker at a later visit")
+        return ms
+
+    def delivered_by_worker(self):
+        """Whether the program's .wasm came from the cache of the page's service worker."""
+        return self.browser.script(
+            "return performance.getEntriesByType('resource').some(e =>"
+            " e.name.endsWith('.wasm') && e.deliveryType === 'cache-storage');")
+
+    def wait_for_service_worker(self):
+        """Waits until the page's service worker is active, the page's files kept."""
+        self.browser.script("return navigator.serviceWorker.ready.then(() => null);")
+
+    def kept_files(self):
+        """The URLs of the files that the page's service worker keeps, and its own."""
+        return self.browser.script(
+            "return (async () => {"
+            "  const registration = await navigator.serviceWorker.ready;"
+            "  const urls = [registration.active.scriptURL];"
+            "  for (const name of await caches.keys())"
+            "    for (const request of await (await caches.open(name)).keys()) urls.push(request.url);"
+            "  return urls;"
+            "})();")
 
     def wait_for_first_frame(self):
         """The time from the page's start to its first frame, in ms."""
@@ -79,10 +129,11 @@ class Browser:
                  "first frame")
 
     def downloads(self, site):
-        """The files the page loaded (itself included), as paths in the site's directory."""
+        """The files of a first visit, as paths in the site's directory: those the page loaded
+        (itself included), and those its service worker keeps (itself included)."""
         urls = self.browser.script(
             "return [location.href].concat(performance.getEntriesByType('resource')"
-            ".map(e => e.name));")
+            ".map(e => e.name));") + self.kept_files()
         paths = []
         for url in urls:
             path = urllib.parse.urlparse(url).path.lstrip("/") or "index.html"
@@ -95,6 +146,43 @@ class Browser:
 def gzip_size(path):
     with open(path, "rb") as f:
         return len(gzip.compress(f.read(), compresslevel=9))
+
+
+def first_frames(browser, site, runs):
+    """The page's first frames at first visits, on an origin of their own, and at later visits,
+    on the browser's, and those of the bare page, each load from a neutral page, in ms."""
+    with tempfile.TemporaryDirectory(prefix="qmw260-bare-page-") as bare_dir, \
+            tempfile.TemporaryDirectory(prefix="qmw260-neutral-page-") as neutral_dir:
+        with open(os.path.join(bare_dir, "index.html"), "w", encoding="utf-8") as f:
+            f.write(BARE_PAGE)
+        with open(os.path.join(neutral_dir, "index.html"), "w", encoding="utf-8") as f:
+            f.write(NEUTRAL_PAGE)
+        sites = [browsers.Site(d) for d in (site, bare_dir, neutral_dir)]
+        try:
+            first_site, bare, neutral = (s.origin + "/index.html" for s in sites)
+            first, later, reference = [], [], []
+            loads = [(first, browser.first_visit_ms, first_site),
+                     (later, browser.later_visit_ms, browser.site.origin + "/index.html"),
+                     (reference, browser.first_frame_ms, bare)]
+            for i in range(runs):  # in turns, so that a slow patch of the machine hits each
+                for times, load, url in loads[i % 3:] + loads[:i % 3]:
+                    times.append(load(url, neutral))
+        finally:
+            for s in sites:
+                s.close()
+    return first, later, reference
+
+
+def asyncify_row(site):
+    """The program's .wasm against the same link with Asyncify instrumenting nothing."""
+    ours, plain = (os.path.join(site, f"{name}.wasm")
+                   for name in ("QMW260", "web_wasm_without_asyncify"))
+    kb = lambda size: f"{size / 1000:.0f} kB"
+    return comparison_row(
+        "browser: QMW260.wasm against the same link with Asyncify instrumenting nothing (which "
+        f"then cannot wait; gzip -9: {kb(gzip_size(ours))} against {kb(gzip_size(plain))})",
+        kb(os.path.getsize(ours)), kb(os.path.getsize(plain)),
+        f"{os.path.getsize(ours) / os.path.getsize(plain):.2f} ×")
 
 
 def rows(site, native_ns_per_pixel, runs):
@@ -112,27 +200,19 @@ def rows(site, native_ns_per_pixel, runs):
 
         browser.open_program("QMW260")
         browser.wait_for_first_frame()
+        browser.wait_for_service_worker()
         files = browser.downloads(site)
-        with tempfile.TemporaryDirectory(prefix="qmw260-bare-page-") as bare_dir:
-            with open(os.path.join(bare_dir, "index.html"), "w", encoding="utf-8") as f:
-                f.write(BARE_PAGE)
-            bare = browsers.Site(bare_dir)
-            ours, reference = [], []
-            for i in range(runs):  # in turns, so that a slow patch of the machine hits both
-                pair = [(ours, browser.site.origin + "/index.html"),
-                        (reference, bare.origin + "/index.html")]
-                for times, url in pair if i % 2 == 0 else reversed(pair):
-                    times.append(browser.first_frame_ms(url))
-            bare.close()
+        first, later, reference = first_frames(browser, site, runs)
     finally:
         browser.close()
 
     fast = statistics.median(fast_runs)
     ns_per_pixel = statistics.median(line_runs)
-    first_frame, bare_frame = statistics.median(ours), statistics.median(reference)
+    bare_frame = statistics.median(reference)
     size = sum(gzip_size(f) for f in files) / 1000
     raw = sum(os.path.getsize(f) for f in files) / 1000
-    names = ", ".join(os.path.basename(f) for f in files)
+    names = ", ".join(os.path.relpath(f, site) for f in files)
+    wasm = next(os.path.getsize(f) for f in files if f.endswith(".wasm")) / 1000
     return [
         row(f"browser: fast animation run in headless Chromium (median of {len(fast_runs)})",
             f"{fast:.0f} ms", f"{FAST_RUN_FLOOR_MS:.0f} ms", f"{fast / FAST_RUN_FLOOR_MS:.3f} ×",
@@ -142,11 +222,22 @@ def rows(site, native_ns_per_pixel, runs):
             f"{ns_per_pixel:.3f} ns", f"{native_ns_per_pixel:.3f} ns",
             f"{ns_per_pixel / native_ns_per_pixel:.2f} ×", "≤ 2 ×",
             ns_per_pixel <= 2 * native_ns_per_pixel),
-        row(f"browser: what a visitor downloads, gzip -9 ({names}; {raw:.0f} kB as they are)",
+        row(f"browser: what a first visit downloads, gzip -9 ({names}; {raw:.0f} kB as they "
+            f"are, the .wasm {wasm:.0f} kB)",
             f"{size:.0f} kB", f"{DOWNLOAD_GOAL_KB} kB", f"{size / DOWNLOAD_GOAL_KB:.2f} ×",
             f"≤ {DOWNLOAD_GOAL_KB} kB", size <= DOWNLOAD_GOAL_KB),
-        comparison_row(f"browser: from the page's start to its first frame with the drawing "
-                       f"area, against a bare page with a canvas (median of {runs})",
-                       f"{first_frame:.1f} ms", f"{bare_frame:.1f} ms",
-                       f"{first_frame / bare_frame:.2f} ×"),
+        first_frame_row("a first visit (the files from the server)", first, bare_frame),
+        first_frame_row("a later visit (the files that the service worker keeps)", later,
+                        bare_frame),
+        asyncify_row(site),
     ]
+
+
+def first_frame_row(visit, times, bare_frame):
+    """The page's start to its first frame with the drawing area, from a neutral page, against
+    the bare page's."""
+    ms = statistics.median(times)
+    return row(f"browser: from the page's start to its first frame with the drawing area, at "
+               f"{visit}, against a bare page with a canvas (median of {len(times)})",
+               f"{ms:.1f} ms", f"{bare_frame:.1f} ms", f"{ms / bare_frame:.2f} ×", "≤ 1.5 ×",
+               ms <= 1.5 * bare_frame)

@@ -13,15 +13,16 @@ import time
 
 
 class Site:
-    """A directory served on a free port of 127.0.0.1, until closed; nothing is cached."""
+    """A directory served on a free port of 127.0.0.1, until closed; nothing is cached, unless
+    cache_control says otherwise (the Cache-Control header of every response)."""
 
-    def __init__(self, directory):
+    def __init__(self, directory, cache_control="no-store"):
         class Quiet(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *args):
                 pass
 
             def end_headers(self):
-                self.send_header("Cache-Control", "no-store")
+                self.send_header("Cache-Control", cache_control)
                 super().end_headers()
 
         handler = functools.partial(Quiet, directory=directory)

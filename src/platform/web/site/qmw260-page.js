@@ -205,9 +205,29 @@
   }
 
   document.getElementById('start-again').addEventListener('click', start);
+  compiled = compile();  // while the program's script loads
   const script = document.createElement('script');
   script.src = program + '.js';
   script.onload = start;
   script.onerror = () => ended('QMW260 could not be loaded (' + script.src + ').');
   document.body.appendChild(script);
+
+  // Once the program is up, at the browser's first idle moment, as neither is needed before
+  // and both make the browser work: the page names its manifest, which lets the browser
+  // install it as an app, and registers its service worker, which keeps the page's files for
+  // a visit without the network, and asks the server whether there is a new one, a new build,
+  // whose files the next visit then gets. Browsers allow a service worker only on HTTPS and on
+  // the machine's own addresses (localhost, 127.0.0.1); elsewhere, and offline, the page does
+  // without.
+  window.addEventListener('load', () => (window.requestIdleCallback || window.setTimeout)(() => {
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'qmw260.webmanifest';
+    document.head.appendChild(manifest);
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('qmw260-sw.js')
+          .then((registration) => registration.update())
+          .catch(() => {});
+    }
+  }));
 })();
