@@ -17,6 +17,11 @@ foreach(part PATCH TWEAK)
   endif()
 endforeach()
 string(REPLACE "." "," QMW260_VERSION_COMMAS ${QMW260_VERSION_QUAD})
+# The name of the mutex that the program holds while it runs (the win32 backend), for the
+# installer and the uninstaller to find it; in the session's own namespace (Local\). As a C
+# string in qmw260_version.h, its backslash doubled.
+set(QMW260_RUNNING_MUTEX "Local\\com.example.QMW260.running")
+string(REPLACE "\\" "\\\\" QMW260_RUNNING_MUTEX_C "${QMW260_RUNNING_MUTEX}")
 set(QMW260_RESOURCE_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging/windows)
 configure_file(${QMW260_WINDOWS_DIR}/QMW260.manifest.in
                ${QMW260_RESOURCE_BUILD_DIR}/QMW260.manifest @ONLY)
@@ -39,6 +44,10 @@ set_source_files_properties(${QMW260_WINDOWS_DIR}/QMW260.rc DIRECTORY ${resource
   PROPERTIES
   INCLUDE_DIRECTORIES "${QMW260_RESOURCE_BUILD_DIR};${PROJECT_SOURCE_DIR}/packaging/icons"
   OBJECT_DEPENDS "${resource_files}")
+
+if(TARGET qmw260_platform AND QMW260_BACKEND STREQUAL "win32")
+  target_include_directories(qmw260_platform PRIVATE ${QMW260_RESOURCE_BUILD_DIR})
+endif()
 
 if(TARGET QMW260)
   target_sources(QMW260 PRIVATE ${QMW260_WINDOWS_DIR}/QMW260.rc)

@@ -1,7 +1,8 @@
 // What another program sees of a window of the Windows program, for the end-to-end tests that
 // run it under Wine, where its controls are no windows of X's that the tests could look at:
 //
-//   e2e_window_probe controls TITLE   the window's client area and each control in it
+//   e2e_window_probe controls TITLE   the window's client area and each control in it, also
+//                                     those inside its inner dialogs (an installer's pages)
 //   e2e_window_probe names TITLE      what assistive technology reads of the window and of
 //                                     each control (Microsoft Active Accessibility)
 //
@@ -78,6 +79,17 @@ std::vector<HWND> ChildrenOf(HWND parent) {
     return children;
 }
 
+// The children, each followed by its own descendants.
+std::vector<HWND> DescendantsOf(HWND parent) {
+    std::vector<HWND> descendants;
+    for (HWND child : ChildrenOf(parent)) {
+        descendants.push_back(child);
+        const std::vector<HWND> below = DescendantsOf(child);
+        descendants.insert(descendants.end(), below.begin(), below.end());
+    }
+    return descendants;
+}
+
 void PrintRect(const RECT& r) { std::printf("%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom); }
 
 void PrintControls(HWND window) {
@@ -87,7 +99,7 @@ void PrintControls(HWND window) {
     std::printf("client\t");
     PrintRect(client);
     std::printf("\n");
-    for (HWND child : ChildrenOf(window)) {
+    for (HWND child : DescendantsOf(window)) {
         RECT r{};
         GetWindowRect(child, &r);
         std::printf("control\t%s\t%s\t", Field(ClassOf(child)).c_str(),

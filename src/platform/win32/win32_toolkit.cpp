@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "qmw260_version.h"  // QMW260_RUNNING_MUTEX
+
 namespace platform::win32 {
 namespace {
 
@@ -34,6 +36,16 @@ HICON LoadProgramIcon(int widthMetric, int heightMetric) {
                                          GetSystemMetrics(heightMetric), 0));
 }
 
+// Marks this process as a running QMW260 for the installer and the uninstaller, which look for
+// a mutex of this name before they replace or remove the program's files (a running program's
+// file can be neither) and ask that it be closed first. Only its being there counts, so nobody
+// owns it; its handle is never closed, so that it goes only when the process is gone. Its name
+// is in this session's own namespace: another user's QMW260 does not stand in this user's way.
+void MarkProgramRunning() {
+    static const HANDLE mark = CreateMutexW(nullptr, FALSE, QMW260_RUNNING_MUTEX);
+    static_cast<void>(mark);
+}
+
 // Hands a message to its window, after the keys that move the focus in a form.
 void Dispatch(MSG& msg) {
     if (TranslateFormKeys(msg)) return;
@@ -45,6 +57,7 @@ class Toolkit final : public backend::Toolkit {
 public:
     Toolkit() {
         g_data = &data_;
+        MarkProgramRunning();
         data_.instance = GetModuleHandleW(nullptr);
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
