@@ -6,26 +6,13 @@
 # as an image named for what it is, with its size, the text box by its purpose, and each button
 # by its caption.
 #
-# The test runs on a session bus of its own, where the accessibility bus starts when it is
-# first asked for and is switched on as a desktop does when a screen reader runs. The desktop
-# settings that this would change live in memory only, never in the user's.
+# The test runs on a session bus of its own, with a screen reader's accessibility bus
+# (screen_reader_session).
 set -euo pipefail
-if [[ -z "${QMW260_E2E_OWN_SESSION_BUS:-}" ]]; then
-  QMW260_E2E_OWN_SESSION_BUS=1 GSETTINGS_BACKEND=memory exec dbus-run-session -- bash "$0" "$@"
-fi
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
-
-# The AT-SPI bindings are the system Python's.
-readonly SYSTEM_PYTHON=/usr/bin/python3
-
-accessibility_on() {
-  timeout 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
-    variant:boolean:true >"$SCRATCH/at-spi.log" 2>&1 ||
-    fail "the accessibility bus did not start: $(cat "$SCRATCH/at-spi.log")"
-}
+screen_reader_session "$@"
 
 # Has the desktop font at the given size: the GTK theme's, from a settings.ini of the test's own.
 desktop_font() {
@@ -126,7 +113,6 @@ check_at_font_size() {
 }
 
 e2e_begin "$@"
-accessibility_on
 for size in 11 14; do
   check_at_font_size "$size"
 done

@@ -55,6 +55,9 @@ e2e_begin() {
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb
   launcher_begin
+  if [[ -n "${QMW260_E2E_OWN_SESSION_BUS:-}" ]]; then
+    accessibility_on
+  fi
 }
 
 e2e_end() {
@@ -71,6 +74,7 @@ e2e_end() {
     show_log "program output" "$SCRATCH/program.log"
     show_log "Xvfb output" "$SCRATCH/xvfb.log"
     show_log "window manager output" "$SCRATCH/wm.log"
+    show_log "what the box told of itself" "$SCRATCH/box-parts.log"
   fi
   window_manager_stop
   xvfb_stop
@@ -158,15 +162,180 @@ ended_note() {
   fi
 }
 
+# ---- A screen reader ------------------------------------------------------------------------
+
+# The accessibility bindings (AT-SPI) are the system Python's.
+readonly SYSTEM_PYTHON=/usr/bin/python3
+
+# Runs the test again on a session bus of its own, where the accessibility bus starts when it
+# is first asked for; e2e_begin then switches it on as a desktop does when a screen reader runs.
+# The desktop settings that this would change live in memory only, never in the user's, and the
+# buses' sockets in a runtime directory of the test's own, as tests at the same time would
+# otherwise share one. Call first, with the script's arguments. Not under Wine, where no
+# program speaks to that bus.
+screen_reader_session() {
+  [[ -z "${QMW260_E2E_OWN_SESSION_BUS:-}" && -z "${QMW260_E2E_LAUNCHER:-}" ]] || return 0
+  local status=0
+  SESSION_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/qmw260-e2e-runtime.XXXXXX")"
+  trap 'rm -rf "$SESSION_RUNTIME_DIR"' EXIT
+  QMW260_E2E_OWN_SESSION_BUS=1 XDG_RUNTIME_DIR="$SESSION_RUNTIME_DIR" GSETTINGS_BACKEND=memory \
+    dbus-run-session -- bash "$0" "$@" || status=$?
+  exit "$status"
+}
+
+accessibility_on() {
+  timeout 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+    variant:boolean:true >"$SCRATCH/at-spi.log" 2>&1 ||
+    fail "the accessibility bus did not start: $(cat "$SCRATCH/at-spi.log")"
+}
+
 # ---- Boxes and the keyboard -----------------------------------------------------------------
 
 # Waits for a message or error box of the program, the only window titled like the application
-# alone; sets BOX. The words given say what is waited for, for the failure.
+# alone, and checks that it is seen with the buttons given (expect_box_seen); sets BOX. The
+# words given first say what is waited for, for the failure.
 wait_for_box() {
-  local what="${1:-box}" seconds="${2:-$BOX_SECONDS}"
+  local what="$1" seconds="$2"
+  shift 2
   BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$seconds")" ||
     fail "no $what (a window titled \"QMW260\") appeared within $seconds s$(ended_note)"
+  expect_box_seen "$what" "$@"
 }
+
+# The middle of each button of the box, "x y" in screen coordinates, by its caption; set by
+# expect_box_seen.
+declare -A BOX_BUTTON_MIDDLE=()
+
+# Checks that the box is seen as a user sees it: it lies whole on the screen and no other
+# window covers any of it (its area in a picture of the screen is the box's own picture, which
+# X leaves black where another window covers it), and it shows a text and the buttons given (by
+# caption), each inside the box and drawn there: dark pixels, the letters', within the text's
+# rectangle, and within each button's edges. Where they lie the box tells itself, under Wine
+# through e2e_window_probe and otherwise to a screen reader (screen_reader_session). The box
+# may still be laying itself out when it appears: waits a little. Sets BOX_BUTTON_MIDDLE.
+expect_box_seen() {
+  local what="$1" deadline=$((SECONDS + 5)) problem
+  shift
+  until problem="$(box_seen_problem "$@")" && [[ -z "$problem" ]]; do
+    ((SECONDS < deadline)) || fail "the $what is not seen as it must be: $problem"
+    sleep 0.2
+  done
+  local kind caption rect left top right bottom
+  BOX_BUTTON_MIDDLE=()
+  while IFS=$'\t' read -r kind caption rect; do
+    [[ "$kind" == button ]] || continue
+    read -r left top right bottom <<<"$rect"
+    # shellcheck disable=SC2034  # read by the tests that click the box's buttons
+    BOX_BUTTON_MIDDLE[$caption]="$(((left + right) / 2)) $(((top + bottom) / 2))"
+  done <"$SCRATCH/box-parts"
+}
+
+# Prints what is wrong with the box as the screen shows it, nothing when all is well.
+box_seen_problem() {
+  local screen geometry parts="$SCRATCH/box-parts" own="$SCRATCH/box-own.rgb"
+  box_parts >"$parts" 2>>"$SCRATCH/box-parts.log" ||
+    { echo "its parts could not be found"; return; }
+  geometry="$(window_geometry "$BOX")" || { echo "its window has gone"; return; }
+  # Where it lies is checked first: a window off the screen cannot be pictured.
+  timeout 10 import -window "$BOX" -depth 8 "rgb:$own" 2>/dev/null || : >"$own"
+  screen="$(timeout 10 xdpyinfo | awk '/dimensions:/ { print $2 }')"
+  timeout 10 import -window root -depth 8 rgb:- 2>/dev/null |
+    python3 -c "$BOX_SEEN_CHECK" "$screen" "$geometry" "$own" "$parts" "$@"
+}
+
+# The box's parts that show something, as what the box tells of itself gives them: a line each,
+# "text" or "button", its text, and its rectangle "left top right bottom" in screen coordinates,
+# tab-separated.
+box_parts() {
+  if under_wine; then
+    box_parts_from_probe
+  else
+    timeout 20 "$SYSTEM_PYTHON" -c "$BOX_PARTS_FOR_SCREEN_READER"
+  fi
+}
+
+readonly BOX_PARTS_FOR_SCREEN_READER='
+import sys
+import pyatspi
+
+KINDS = {"label": "text", "push button": "button"}
+
+def parts(of):
+    for part in of:
+        if part is None:
+            continue
+        kind = KINDS.get(part.getRoleName())
+        if kind and part.name:
+            box = part.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            name = " ".join(part.name.split())
+            print(f"{kind}\t{name}\t{box.x} {box.y} {box.x + box.width} {box.y + box.height}")
+        parts(part)
+
+boxes = [window for program in pyatspi.Registry.getDesktop(0)
+         if program is not None and program.name == "QMW260"
+         for window in program if window is not None and window.name == "QMW260"]
+if len(boxes) != 1:
+    sys.exit(f"{len(boxes)} boxes of the program were found on the accessibility bus")
+parts(boxes[0])
+'
+
+# Reads a raw RGB picture of the screen from stdin; takes the screen's size ("WxH"), the box
+# window's place and size ("left top width height"), a raw RGB picture of the box's own, the
+# file of its parts (box_parts) and the captions of the buttons it must show. Prints what is
+# wrong, nothing when the box is seen as it must be.
+readonly BOX_SEEN_CHECK='
+import sys
+screen_width, screen_height = (int(v) for v in sys.argv[1].split("x"))
+left, top, width, height = (int(v) for v in sys.argv[2].split())
+own = open(sys.argv[3], "rb").read()
+parts = [line.split("\t") for line in open(sys.argv[4]).read().splitlines()]
+buttons = sys.argv[5:]
+screen = sys.stdin.buffer.read()
+
+def wrong(problem):
+    print(problem)
+    sys.exit()
+
+if len(screen) != screen_width * screen_height * 3:
+    wrong("the screen could not be pictured")
+if left < 0 or top < 0 or left + width > screen_width or top + height > screen_height:
+    wrong(f"its {width} x {height} at {left},{top} is not wholly on the screen")
+if len(own) != width * height * 3:
+    wrong("its window could not be pictured")
+covered = 0
+for y in range(height):
+    start = ((top + y) * screen_width + left) * 3
+    shown, drawn = screen[start:start + width * 3], own[y * width * 3:(y + 1) * width * 3]
+    if shown != drawn:
+        covered += sum(shown[i:i + 3] != drawn[i:i + 3] for i in range(0, width * 3, 3))
+if covered:
+    wrong(f"{covered} of its pixels are covered on the screen")
+
+def dark_pixels(l, t, r, b):
+    return [(x, y) for y in range(t, b) for x in range(l, r)
+            if max(screen[(y * screen_width + x) * 3:(y * screen_width + x) * 3 + 3]) < 96]
+
+texts = 0
+for kind, name, rect in parts:
+    l, t, r, b = (int(v) for v in rect.split())
+    if not (left <= l < r <= left + width and top <= t < b <= top + height):
+        wrong(f"the {kind} \"{name}\" at ({l},{t})-({r},{b}) is not inside it")
+    if kind == "button":
+        if len(dark_pixels(l + 3, t + 3, r - 3, b - 3)) < 5:
+            wrong(f"the button \"{name}\" shows no caption inside its edges")
+    else:
+        ink = sorted(x for x, y in dark_pixels(l, t, r, b))
+        if not ink or ink[-1] - ink[0] + 1 < (r - l) / 2:
+            wrong(f"the text \"{name}\" is not drawn across its {r - l} pixels")
+        texts += 1
+if not texts:
+    wrong("it shows no text")
+shown = {name for kind, name, rect in parts if kind == "button"}
+for caption in buttons:
+    if caption not in shown:
+        wrong(f"it shows no button \"{caption}\"")
+'
 
 # Waits until no box is shown. Under Wine without a window manager, the window of a box that
 # closed stays on the screen for about a second more.
