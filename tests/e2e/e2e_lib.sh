@@ -443,6 +443,67 @@ else:
     print("ok")
 '
 
+# Checks, under a window manager (e2e_window_manager), that the window's title bar shows its
+# caption: once the window has the keyboard, the title bar's picture changes when the window is
+# given another title and comes back pixel for pixel when the title is the caption again, so
+# what it showed is the caption as the window manager draws it: not a frame without a title,
+# nor a title taken from elsewhere.
+expect_caption_in_title_bar() {
+  local first="$SCRATCH/title-bar.ppm"
+  wait_until_active || fail "the window manager did not give the window the keyboard"
+  TITLE_BAR="$(title_bar)" || fail "the window has no title bar"
+  steady_picture capture_title_bar "$first" || fail "the title bar could not be pictured"
+  timeout 10 xdotool set_window --name "-" "$WINDOW" || fail "could not give the window a title"
+  wait_for_picture capture_title_bar other "$first" 5 "title bar" ||
+    fail "the title bar shows no title: it stays the same when the window is given another"
+  timeout 10 xdotool set_window --name "$CAPTION" "$WINDOW" || fail "could not give the title back"
+  wait_for_picture capture_title_bar same "$first" 5 "title bar" ||
+    fail "the title bar showed another caption than the window manager draws for" \
+      "\"$CAPTION\" (${DIFFERING:-no comparable picture}${DIFFERING:+ pixels differ})"
+}
+
+# True once the window manager has given the window the keyboard (_NET_ACTIVE_WINDOW); waits a
+# little for it.
+wait_until_active() {
+  local deadline=$((SECONDS + 5)) active
+  while ((SECONDS < deadline)); do
+    active="$(timeout 10 xprop -root -notype _NET_ACTIVE_WINDOW | awk '{ print $NF }')"
+    [[ "$active" =~ ^0x[0-9a-f]+$ ]] && ((active == WINDOW)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The title bar on the screen, "WIDTHxHEIGHT+LEFT+TOP": the part of the window manager's frame
+# above the client area (_NET_FRAME_EXTENTS: left, right, top, bottom).
+TITLE_BAR=""
+title_bar() {
+  local left right top x y width
+  read -r left right top _ <<<"$(timeout 10 xprop -id "$WINDOW" -notype _NET_FRAME_EXTENTS |
+    sed -n 's/^.* = //p' | tr -d ,)"
+  [[ "${top:-0}" -gt 0 ]] || return 1
+  read -r x y width _ <<<"$(window_geometry "$WINDOW")"
+  printf '%sx%s+%s+%s\n' "$((left + width + right))" "$top" "$((x - left))" "$((y - top))"
+}
+
+capture_title_bar() {
+  timeout 10 import -window root -crop "$TITLE_BAR" +repage -depth 8 "ppm:$1" 2>/dev/null
+}
+
+# Writes what the capture (as for wait_for_picture) shows once two pictures in a row are the
+# same, within a few seconds; false when they never are.
+steady_picture() {
+  local capture="$1" file="$2" previous="$SCRATCH/steady.ppm" deadline=$((SECONDS + 5))
+  "$capture" "$previous" || return 1
+  while ((SECONDS < deadline)); do
+    sleep 0.2
+    "$capture" "$file" || return 1
+    [[ "$(differing_pixels "$previous" "$file")" == 0 ]] && return 0
+    cp "$file" "$previous"
+  done
+  return 1
+}
+
 # Checks that the window carries the program's icon for window managers and task bars
 # (_NET_WM_ICON), each image at one of the packaged sizes. The icon may come a moment after
 # the window's first frame, so this waits a little for it.
@@ -521,26 +582,38 @@ differing_pixels() {
   fi
 }
 
-# Waits up to the given seconds (PAINT_SECONDS unless given) until the drawing area shows the
-# picture ("same") or any other ("other"); on a timeout keeps the picture waited for, the last
-# one captured and a map of their differences beside the test, and fails.
-wait_for_area() {
-  local want="$1" expected="$2" what="$3" seconds="${4:-$PAINT_SECONDS}"
-  local actual="$SCRATCH/actual.ppm" deadline=$((SECONDS + seconds)) differing=""
+# Waits up to the given seconds until the capture (a command that writes a PPM picture to the
+# file it is given) shows the picture ("same") or any other ("other"). On a timeout it keeps the
+# picture waited for, the last one captured and a map of their differences beside the test,
+# sets DIFFERING to how many pixels differed (if they could be compared) and is false.
+wait_for_picture() {
+  local capture="$1" want="$2" expected="$3" seconds="$4" what="$5"
+  local actual="$SCRATCH/actual.ppm" deadline=$((SECONDS + seconds))
+  DIFFERING=""
   while ((SECONDS < deadline)); do
-    if capture_area "$actual"; then
-      differing="$(differing_pixels "$expected" "$actual")"
-      if [[ "$want" == same && "$differing" == 0 ]] ||
-        [[ "$want" == other && -n "$differing" && "$differing" != 0 ]]; then
+    if "$capture" "$actual"; then
+      DIFFERING="$(differing_pixels "$expected" "$actual")"
+      if [[ "$want" == same && "$DIFFERING" == 0 ]] ||
+        [[ "$want" == other && -n "$DIFFERING" && "$DIFFERING" != 0 ]]; then
         return 0
       fi
     fi
     sleep 0.2
   done
-  keep_pictures "$expected" "$actual"
+  keep_pictures "$expected" "$actual" "$what"
+  return 1
+}
+
+DIFFERING=""
+
+# Waits up to the given seconds (PAINT_SECONDS unless given) until the drawing area shows the
+# picture ("same") or any other ("other"), and fails if it does not.
+wait_for_area() {
+  local want="$1" expected="$2" what="$3" seconds="${4:-$PAINT_SECONDS}"
+  wait_for_picture capture_area "$want" "$expected" "$seconds" "drawing area" && return 0
   if [[ "$want" == same ]]; then
     fail "after $what the drawing area does not show the expected picture within $seconds s" \
-      "(${differing:-no comparable picture}${differing:+ pixels differ})"
+      "(${DIFFERING:-no comparable picture}${DIFFERING:+ pixels differ})"
   fi
   fail "after $what the drawing area still shows the same picture $seconds s later"
 }
@@ -548,6 +621,8 @@ wait_for_area() {
 # Waits until the drawing area shows the picture.
 expect_area() { wait_for_area same "$@"; }
 
+# Keeps the picture expected and the one shown of what the third argument names beside the
+# test, with a map of their differences.
 keep_pictures() {
   local stem="$RESULT_DIR/$TEST_NAME"
   timeout 10 convert "$1" "$stem-expected.png" || true
@@ -555,8 +630,8 @@ keep_pictures() {
     timeout 10 convert "$2" "$stem-actual.png" || true
     timeout 10 compare "$1" "$2" "$stem-diff.png" 2>/dev/null || true
   fi
-  printf '%s: the expected and the shown drawing area and their differences are in %s\n' \
-    "$TEST_NAME" "$stem-{expected,actual,diff}.png" >&2
+  printf '%s: the expected and the shown %s and their differences are in %s\n' \
+    "$TEST_NAME" "$3" "$stem-{expected,actual,diff}.png" >&2
 }
 
 # Clicks the middle of a button of the design (window_design.sh).
