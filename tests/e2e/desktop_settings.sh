@@ -54,31 +54,6 @@ for part in window:
     print(line(part))
 '
 
-# Reads a raw RGB picture of the screen from stdin and the buttons (lines of name, then "left
-# top width height") from the file given; prints every button whose caption does not show
-# whole. A caption too wide for its button is cut at the edges of the button's contents, so its
-# letters reach within 3 pixels of the button's outer edge; a whole one keeps at least 4.
-readonly WHOLE_CAPTIONS_CHECK='
-import sys
-screen_width, screen_height = (int(v) for v in sys.argv[1].split("x"))
-data = sys.stdin.buffer.read()
-if len(data) != screen_width * screen_height * 3:
-    sys.exit(f"the picture of the screen has {len(data)} bytes")
-def dark(x, y):
-    i = (y * screen_width + x) * 3
-    return max(data[i:i + 3]) < 100
-for entry in open(sys.argv[2]).read().splitlines():
-    name, box = entry.split("\t")
-    left, top, width, height = (int(v) for v in box.split())
-    ink = [x for x in range(left, left + width)
-           if any(dark(x, y) for y in range(top + 3, top + height - 3))]
-    if not ink:
-        print(f"\"{name}\" shows no caption")
-    elif ink[0] - left < 4 or left + width - 1 - ink[-1] < 4:
-        print(f"\"{name}\" is cut: its letters reach {ink[0] - left} and "
-              f"{left + width - 1 - ink[-1]} pixels from the edges of its {width} x {height} button")
-'
-
 # The parts a screen reader must find, as role, name and description.
 expected_parts() {
   printf 'frame\t%s\t\n' "$CAPTION"
@@ -96,17 +71,13 @@ check_at_font_size() {
   desktop_font "$1"
   rm -f "$WORK_DIR/$SETTINGS_FILE"
   start_program
-  local tree="$SCRATCH/tree" buttons="$SCRATCH/buttons" screen cut
+  local tree="$SCRATCH/tree" buttons="$SCRATCH/buttons"
   timeout 20 "$SYSTEM_PYTHON" -c "$ACCESSIBLE_TREE" >"$tree" ||
     fail "the accessibility tree could not be read"
   diff <(cut -f 1-3 "$tree") <(expected_parts) >&2 ||
     fail "at $1 pt a screen reader finds other parts than expected (diff above)"
   awk -F '\t' '$1 == "push button" { print $2 "\t" $4 }' "$tree" >"$buttons"
-  screen="$(timeout 10 xdpyinfo | awk '/dimensions:/ { print $2 }')"
-  cut="$(timeout 10 import -window root -depth 8 rgb:- |
-    python3 -c "$WHOLE_CAPTIONS_CHECK" "$screen" "$buttons")" ||
-    fail "the screen could not be checked"
-  [[ -z "$cut" ]] || fail "at $1 pt: $cut"
+  expect_controls_drawn "at $1 pt" "$buttons"
   send_close_request "$WINDOW" || fail "could not send the close request"
   expect_clean_exit
   expect_settings "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n"

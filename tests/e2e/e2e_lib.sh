@@ -443,6 +443,84 @@ else:
     print("ok")
 '
 
+# Checks on a picture of the screen that each button in the file given (lines of its caption, a
+# tab, and "left top width height" on the screen) shows its caption whole, and, when a second
+# file is given, that the text box shows each of its ten lines whole: a "text" line with the
+# rectangle of the part of the text box that shows text, "left top right bottom", and a "line"
+# line for each of its lines with the left edges of its first and its last letter and its top
+# and bottom, "first top last bottom", on the screen. The words given first say when, for the
+# failure. Waits a little for the window to paint.
+expect_controls_drawn() {
+  local when="$1" buttons="$2" lines="${3:-}" screen problems deadline=$((SECONDS + 5))
+  screen="$(timeout 10 xdpyinfo | awk '/dimensions:/ { print $2 }')"
+  until problems="$(timeout 10 import -window root -depth 8 rgb:- 2>/dev/null |
+    python3 -c "$CONTROLS_DRAWN_CHECK" "$screen" "$buttons" "$lines")" &&
+    [[ -z "$problems" ]]; do
+    ((SECONDS < deadline)) || fail "$when: ${problems:-the screen could not be checked}"
+    sleep 0.2
+  done
+}
+
+# Reads a raw RGB picture of the screen from stdin; takes the screen's size ("WxH") and the
+# files of expect_controls_drawn (the second one may be ""). Prints what does not show as it
+# must. A caption too wide for its button is cut at the edges of the button's contents, so its
+# letters reach within 3 pixels of the button's outer edge; a whole one keeps at least 4. The
+# dotted focus rectangle that the Windows program draws there is no caption: its dots, every
+# other pixel along a row or a column, are left out. A line of text is drawn when the places of
+# its first and its last letter (as wide as half the line is high) hold letters' pixels.
+readonly CONTROLS_DRAWN_CHECK='
+import sys
+screen_width, screen_height = (int(v) for v in sys.argv[1].split("x"))
+data = sys.stdin.buffer.read()
+if len(data) != screen_width * screen_height * 3:
+    sys.exit(f"the picture of the screen has {len(data)} bytes")
+def darker(x, y, than):
+    i = (y * screen_width + x) * 3
+    return max(data[i:i + 3]) < than
+# The dark pixels of a rectangle that lie in rows or columns of six or more dots, each pixel
+# apart; no caption has six strokes so close.
+def dotted(pixels):
+    found = set()
+    for dx, dy in ((1, 0), (0, 1)):
+        for x, y in pixels:
+            if (x - dx, y - dy) in pixels or (x - 2 * dx, y - 2 * dy) in pixels:
+                continue
+            run = 0
+            while (x + 2 * run * dx, y + 2 * run * dy) in pixels and \
+                    (x + (2 * run + 1) * dx, y + (2 * run + 1) * dy) not in pixels:
+                run += 1
+            if run >= 6:
+                found.update((x + 2 * k * dx, y + 2 * k * dy) for k in range(run))
+    return found
+for entry in open(sys.argv[2]).read().splitlines():
+    name, box = entry.split("\t")
+    left, top, width, height = (int(v) for v in box.split())
+    pixels = {(x, y) for y in range(top + 3, top + height - 3) for x in range(left, left + width)
+              if darker(x, y, 100)}
+    ink = sorted({x for x, y in pixels - dotted(pixels)})
+    if not ink:
+        print(f"\"{name}\" shows no caption")
+    elif ink[0] - left < 4 or left + width - 1 - ink[-1] < 4:
+        print(f"\"{name}\" is cut: its letters reach {ink[0] - left} and "
+              f"{left + width - 1 - ink[-1]} pixels from the edges of its {width} x {height} button")
+if not sys.argv[3]:
+    sys.exit()
+entries = [entry.split("\t") for entry in open(sys.argv[3]).read().splitlines()]
+shown = [[int(v) for v in rect.split()] for kind, rect in entries if kind == "text"]
+lines = [[int(v) for v in rect.split()] for kind, rect in entries if kind == "line"]
+if len(shown) != 1 or len(lines) != 10:
+    sys.exit(f"the text box has {len(lines)} lines, expected 10")
+left, top, right, bottom = shown[0]
+def letter_at(x, line_top, line_bottom):
+    reach = max(3, (line_bottom - line_top) // 2)
+    return any(darker(x + d, y, 160) for d in range(reach) for y in range(line_top, line_bottom))
+for number, (first, line_top, last, line_bottom) in enumerate(lines, 1):
+    if not (left <= first <= last < right and top <= line_top < line_bottom <= bottom):
+        print(f"line {number} of the text box lies outside its shown part")
+    elif not letter_at(first, line_top, line_bottom) or not letter_at(last, line_top, line_bottom):
+        print(f"line {number} of the text box is not drawn from its first letter to its last")
+'
+
 # Checks, under a window manager (e2e_window_manager), that the window's title bar shows its
 # caption: once the window has the keyboard, the title bar's picture changes when the window is
 # given another title and comes back pixel for pixel when the title is the caption again, so

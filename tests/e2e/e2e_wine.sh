@@ -98,6 +98,20 @@ window_probe() {
   "${LAUNCHER[@]}" "$QMW260_E2E_WINDOW_PROBE" "$@" </dev/null 2>>"$SCRATCH/probe.log" | tr -d '\r'
 }
 
+# Checks on the screen that the window's buttons show their captions whole and its text box
+# its lines (expect_controls_drawn), where e2e_window_probe finds them. The words given say
+# when.
+expect_window_controls_drawn() {
+  local buttons="$SCRATCH/window-buttons" lines="$SCRATCH/window-text-lines"
+  # The buttons' rectangles as "left top width height".
+  window_probe controls "$CAPTION" | awk -F '\t' '$1 == "control" && $2 == "Button" && $5 == 1 {
+      split($4, r, " "); print $3 "\t" r[1] " " r[2] " " r[3] - r[1] " " r[4] - r[2] }' \
+    >"$buttons"
+  window_probe lines "$CAPTION" >"$lines"
+  [[ -s "$buttons" && -s "$lines" ]] || fail "the probe found no buttons or no text box"
+  expect_controls_drawn "$1" "$buttons" "$lines"
+}
+
 # The parts of the shown box titled like the application that show something (box_parts in
 # e2e_lib.sh), as e2e_window_probe finds them: its static texts and its buttons.
 box_parts_from_probe() {

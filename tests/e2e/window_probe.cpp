@@ -5,6 +5,7 @@
 //                                     those inside its inner dialogs (an installer's pages)
 //   e2e_window_probe names TITLE      what assistive technology reads of the window and of
 //                                     each control (Microsoft Active Accessibility)
+//   e2e_window_probe lines TITLE      where each line of the window's text box lies
 //
 // TITLE is the whole title of a shown top-level window. Lines, fields apart by tabs, an empty one
 // shown as "(none)", rectangles "left top right bottom" in screen coordinates:
@@ -12,11 +13,15 @@
 //   control CLASS  TEXT  RECT  VISIBLE(0|1)
 //   accessible CLASS  ROLE  NAME  DESCRIPTION      (first the window itself, CLASS "window",
 //                                                   and its client area, CLASS "client")
+//   text RECT                                       (the text box's client area)
+//   line FIRST-LEFT TOP LAST-LEFT BOTTOM            (the left edges of its first and last
+//                                                   character, and the line's top and bottom)
 // Exits with 2 when there is no such window.
 #include <windows.h>
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,9 +49,9 @@ std::string Field(const std::wstring& text) {
 }
 
 std::wstring TextOf(HWND hwnd) {
-    wchar_t text[512] = {};
+    wchar_t text[2048] = {};
     // WM_GETTEXT rather than GetWindowText, which does not ask a window of another process.
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
                         5000, nullptr);
     return text;
 }
@@ -147,6 +152,48 @@ void PrintAccessible(HWND hwnd, LONG object, const std::wstring& label) {
     accessible->Release();
 }
 
+// The text box's lines as its own messages place them, which carry no pointers and so reach a
+// window of another process: the next line's top is a line's bottom, and a line's last letter
+// is its last character but blanks.
+void PrintLines(HWND window) {
+    for (HWND child : ChildrenOf(window)) {
+        if (ClassOf(child) != L"Edit") continue;
+        RECT client{};
+        GetClientRect(child, &client);
+        MapWindowPoints(child, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        std::printf("text\t");
+        PrintRect(client);
+        std::printf("\n");
+        const auto at = [child](LRESULT index) {
+            const LRESULT place =
+                SendMessageW(child, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+            POINT p{static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place))};
+            ClientToScreen(child, &p);
+            return p;
+        };
+        const std::wstring text = TextOf(child);
+        const auto count = static_cast<int>(SendMessageW(child, EM_GETLINECOUNT, 0, 0));
+        std::vector<POINT> first, last;
+        for (int line = 0; line < count; ++line) {
+            const LRESULT start = SendMessageW(child, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+            LRESULT end = start + SendMessageW(child, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+            while (end > start + 1 && static_cast<std::size_t>(end) <= text.size() &&
+                   text[static_cast<std::size_t>(end - 1)] == L' ')
+                --end;
+            first.push_back(at(start));
+            last.push_back(at(std::max(end - 1, start)));
+        }
+        for (int line = 0; line < count; ++line) {
+            const long top = first[line].y;
+            const long bottom = line + 1 < count ? first[line + 1].y
+                                : line > 0       ? top + (top - first[line - 1].y)
+                                                 : client.bottom;
+            std::printf("line\t%ld %ld %ld %ld\n", first[line].x, top, last[line].x, bottom);
+        }
+        return;
+    }
+}
+
 void PrintNames(HWND window) {
     PrintAccessible(window, OBJID_WINDOW, L"window");
     PrintAccessible(window, OBJID_CLIENT, L"client");
@@ -157,7 +204,7 @@ void PrintNames(HWND window) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: e2e_window_probe controls|names TITLE\n");
+        std::fprintf(stderr, "usage: e2e_window_probe controls|names|lines TITLE\n");
         return 1;
     }
     const std::string mode = argv[1];
@@ -172,6 +219,8 @@ int main(int argc, char** argv) {
     }
     if (mode == "controls") {
         PrintControls(found.hwnd);
+    } else if (mode == "lines") {
+        PrintLines(found.hwnd);
     } else {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         PrintNames(found.hwnd);
