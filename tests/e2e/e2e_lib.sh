@@ -521,26 +521,28 @@ for number, (first, line_top, last, line_bottom) in enumerate(lines, 1):
         print(f"line {number} of the text box is not drawn from its first letter to its last")
 '
 
-# Checks, under a window manager (e2e_window_manager), that the window's title bar shows its
-# caption: once the window has the keyboard, the title bar's picture changes when the window is
-# given another title and comes back pixel for pixel when the title is the caption again, so
-# what it showed is the caption as the window manager draws it: not a frame without a title,
-# nor a title taken from elsewhere.
+# Checks that the window's title bar shows its caption, under a window manager
+# (e2e_window_manager) or where Wine draws the frames itself (WINE_MANAGED=N): once the window
+# is active, the title bar's picture changes when the window is given another title and comes
+# back pixel for pixel when the title is the caption again, so what it showed is the caption as
+# the title bar is drawn: not a frame without a title, nor a title taken from elsewhere.
 expect_caption_in_title_bar() {
   local first="$SCRATCH/title-bar.ppm"
-  wait_until_active || fail "the window manager did not give the window the keyboard"
+  if [[ -n "$WM_PID" ]]; then
+    wait_until_active || fail "the window manager did not make the window the active one"
+  fi
   TITLE_BAR="$(title_bar)" || fail "the window has no title bar"
   steady_picture capture_title_bar "$first" || fail "the title bar could not be pictured"
-  timeout 10 xdotool set_window --name "-" "$WINDOW" || fail "could not give the window a title"
+  retitle "$CAPTION" "-" || fail "could not give the window another title"
   wait_for_picture capture_title_bar other "$first" 5 "title bar" ||
     fail "the title bar shows no title: it stays the same when the window is given another"
-  timeout 10 xdotool set_window --name "$CAPTION" "$WINDOW" || fail "could not give the title back"
+  retitle "-" "$CAPTION" || fail "could not give the window its caption again"
   wait_for_picture capture_title_bar same "$first" 5 "title bar" ||
-    fail "the title bar showed another caption than the window manager draws for" \
-      "\"$CAPTION\" (${DIFFERING:-no comparable picture}${DIFFERING:+ pixels differ})"
+    fail "the title bar showed another caption than it shows for \"$CAPTION\"" \
+      "(${DIFFERING:-no comparable picture}${DIFFERING:+ pixels differ})"
 }
 
-# True once the window manager has given the window the keyboard (_NET_ACTIVE_WINDOW); waits a
+# True once the window manager has made the window the active one (_NET_ACTIVE_WINDOW); waits a
 # little for it.
 wait_until_active() {
   local deadline=$((SECONDS + 5)) active
@@ -552,16 +554,35 @@ wait_until_active() {
   return 1
 }
 
-# The title bar on the screen, "WIDTHxHEIGHT+LEFT+TOP": the part of the window manager's frame
-# above the client area (_NET_FRAME_EXTENTS: left, right, top, bottom).
+# The title bar on the screen, "WIDTHxHEIGHT+LEFT+TOP": the part of the frame above the client
+# area. A window manager tells its frame (_NET_FRAME_EXTENTS: left, right, top, bottom); the
+# frame that Wine draws itself is the window, and its client area is where e2e_window_probe
+# finds it.
 TITLE_BAR=""
 title_bar() {
-  local left right top x y width
+  local left right top x y width client_top
+  if [[ -z "$WM_PID" ]]; then
+    read -r x y width _ <<<"$(window_geometry "$WINDOW")"
+    client_top="$(window_probe controls "$CAPTION" | awk '$1 == "client" { print $3 }')"
+    [[ -n "$client_top" ]] && ((client_top > y)) || return 1
+    printf '%sx%s+%s+%s\n' "$width" "$((client_top - y))" "$x" "$y"
+    return
+  fi
   read -r left right top _ <<<"$(timeout 10 xprop -id "$WINDOW" -notype _NET_FRAME_EXTENTS |
     sed -n 's/^.* = //p' | tr -d ,)"
   [[ "${top:-0}" -gt 0 ]] || return 1
   read -r x y width _ <<<"$(window_geometry "$WINDOW")"
   printf '%sx%s+%s+%s\n' "$((left + width + right))" "$top" "$((x - left))" "$((y - top))"
+}
+
+# Gives the window titled as the first argument the second as its title: through the window
+# system under a window manager, else as the program itself would (e2e_window_probe).
+retitle() {
+  if [[ -n "$WM_PID" ]]; then
+    timeout 10 xdotool set_window --name "$2" "$WINDOW"
+  else
+    window_probe retitle "$1" "$2"
+  fi
 }
 
 capture_title_bar() {

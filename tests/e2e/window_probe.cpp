@@ -6,6 +6,7 @@
 //   e2e_window_probe names TITLE      what assistive technology reads of the window and of
 //                                     each control (Microsoft Active Accessibility)
 //   e2e_window_probe lines TITLE      where each line of the window's text box lies
+//   e2e_window_probe retitle TITLE NEW  gives the window the title NEW, as the program would
 //
 // TITLE is the whole title of a shown top-level window. Lines, fields apart by tabs, an empty one
 // shown as "(none)", rectangles "left top right bottom" in screen coordinates:
@@ -200,18 +201,26 @@ void PrintNames(HWND window) {
     for (HWND child : ChildrenOf(window)) PrintAccessible(child, OBJID_CLIENT, ClassOf(child));
 }
 
+// A title from the command line, which comes in the system's code page; the tests' titles are
+// ASCII.
+std::wstring Widened(const char* text) {
+    std::wstring wide;
+    for (const char* c = text; *c != '\0'; ++c)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return wide;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: e2e_window_probe controls|names|lines TITLE\n");
+    if (argc != 3 && !(argc == 4 && std::string(argv[1]) == "retitle")) {
+        std::fprintf(stderr, "usage: e2e_window_probe controls|names|lines TITLE\n"
+                             "       e2e_window_probe retitle TITLE NEW\n");
         return 1;
     }
     const std::string mode = argv[1];
     FoundWindow found;
-    // The title comes in the system's code page; the tests' titles are ASCII.
-    for (const char* c = argv[2]; *c != '\0'; ++c)
-        found.title += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    found.title = Widened(argv[2]);
     EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&found));
     if (found.hwnd == nullptr) {
         std::fprintf(stderr, "e2e_window_probe: no shown window titled \"%s\"\n", argv[2]);
@@ -221,6 +230,10 @@ int main(int argc, char** argv) {
         PrintControls(found.hwnd);
     } else if (mode == "lines") {
         PrintLines(found.hwnd);
+    } else if (mode == "retitle") {
+        const std::wstring title = Widened(argv[3]);
+        SendMessageTimeoutW(found.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()),
+                            SMTO_ABORTIFHUNG, 5000, nullptr);
     } else {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         PrintNames(found.hwnd);
