@@ -520,7 +520,7 @@ void TestWindow::unreadableSettingsFileOpensBareWindow() {
     else
         QCOMPARE(mkfifo(path.constData(), 0600), 0);
     DialogRecorder boxes;
-    TQMW260f1& f = fixture.create();
+    TQMW260f1& f = fixture.create(true);
 
     QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText(
                                  "Unable to open file \"QMW260ini.txt\"")});
@@ -529,6 +529,11 @@ void TestWindow::unreadableSettingsFileOpensBareWindow() {
     QCOMPARE(QRect(f.Left(), f.Top(), f.Width(), f.Height()), QRect(512, 111, 574, 436));
     QVERIFY(f.Image1.Picture() == nullptr);
     QCOMPARE(boundsOf(f.Image1), QRect(8, 40, 130, 90));
+    // Where the drawing area would be, the window shows its bare background.
+    const QImage bare = shownPixels(*WidgetOf(f.Image1));
+    QImage background(bare.size(), bare.format());
+    background.fill(WidgetOf(f)->palette().color(QPalette::Window));
+    QVERIFY2(bare == background, "the place of the drawing area shows something else");
 
     click(f.Button8);
     QCOMPARE(boxes.errors().back(), ErrorBoxText("Object reference is Nil"));
