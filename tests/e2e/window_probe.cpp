@@ -98,13 +98,20 @@ std::vector<HWND> DescendantsOf(HWND parent) {
 
 void PrintRect(const RECT& r) { std::printf("%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom); }
 
-void PrintControls(HWND window) {
+// Prints a line of the label and the window's client area in screen coordinates; returns the
+// area.
+RECT PrintClientArea(const char* label, HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    std::printf("client\t");
+    std::printf("%s\t", label);
     PrintRect(client);
     std::printf("\n");
+    return client;
+}
+
+void PrintControls(HWND window) {
+    PrintClientArea("client", window);
     for (HWND child : DescendantsOf(window)) {
         RECT r{};
         GetWindowRect(child, &r);
@@ -159,12 +166,7 @@ void PrintAccessible(HWND hwnd, LONG object, const std::wstring& label) {
 void PrintLines(HWND window) {
     for (HWND child : ChildrenOf(window)) {
         if (ClassOf(child) != L"Edit") continue;
-        RECT client{};
-        GetClientRect(child, &client);
-        MapWindowPoints(child, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        std::printf("text\t");
-        PrintRect(client);
-        std::printf("\n");
+        const RECT client = PrintClientArea("text", child);
         const auto at = [child](LRESULT index) {
             const LRESULT place =
                 SendMessageW(child, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
