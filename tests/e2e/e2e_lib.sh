@@ -193,14 +193,18 @@ accessibility_on() {
 # ---- Boxes and the keyboard -----------------------------------------------------------------
 
 # Waits for a message or error box of the program, the only window titled like the application
-# alone, and checks that it is seen with the buttons given (expect_box_seen); sets BOX. The
-# words given first say what is waited for, for the failure.
+# alone (BOX_SECONDS unless the seconds are given); sets BOX. The words given first say what is
+# waited for, for the failure. When the captions of the buttons it must show follow, it checks
+# that the box is seen with them (expect_box_seen), which needs screen_reader_session for the
+# Linux program.
 wait_for_box() {
-  local what="$1" seconds="$2"
-  shift 2
+  local what="${1:-box}" seconds="${2:-$BOX_SECONDS}"
+  shift $(($# < 2 ? $# : 2))
   BOX="$(wait_for_window "$PROGRAM_PID" "$BOX_PATTERN" "$seconds")" ||
     fail "no $what (a window titled \"QMW260\") appeared within $seconds s$(ended_note)"
-  expect_box_seen "$what" "$@"
+  if [[ $# -gt 0 ]]; then
+    expect_box_seen "$what" "$@"
+  fi
 }
 
 # The middle of each button of the box, "x y" in screen coordinates, by its caption; set by
