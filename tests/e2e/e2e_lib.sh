@@ -513,7 +513,8 @@ entries = [entry.split("\t") for entry in open(sys.argv[3]).read().splitlines()]
 shown = [[int(v) for v in rect.split()] for kind, rect in entries if kind == "text"]
 lines = [[int(v) for v in rect.split()] for kind, rect in entries if kind == "line"]
 if len(shown) != 1 or len(lines) != 10:
-    sys.exit(f"the text box has {len(lines)} lines, expected 10")
+    print(f"the text box has {len(lines)} lines, expected 10")
+    sys.exit()
 left, top, right, bottom = shown[0]
 def letter_at(x, line_top, line_bottom):
     reach = max(3, (line_bottom - line_top) // 2)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A window width or height of 0 or less in the settings file, under a window manager: the
 # window is still mapped, with its frame and a title bar that shows the caption (as far as it
-# fits), at the smallest client area (120 x 1), where the file places it; a close request from the window system ends the program cleanly,
-# and the file written back holds the size the window then has and the place as given. And a
-# window the window manager is asked to shrink further writes the smallest width.
+# fits), at the smallest client area (120 x 1), where the file places it; a close request from
+# the window system ends the program cleanly, and the file written back holds the size the
+# window then has and the place as given. And a window the window manager is asked to shrink
+# further writes the smallest width.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
