@@ -3,6 +3,8 @@
 // box shown, the settings still in design pixels, and the default font keeping the design.
 #include "support/window_fixture.h"
 
+#include "support/shown_pixels.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -92,11 +94,17 @@ void TestScale::textFitsAtEveryFontSize() {
                                 QByteArray::number(contents.height());
         QVERIFY2(metrics.horizontalAdvance(button->text()) <= contents.width(), seen.constData());
         QVERIFY2(metrics.height() <= contents.height(), seen.constData());
+        // And as drawn: the letters lie inside the contents, a caption too wide reaching
+        // beyond them to the button's edges.
+        const Ink ink = inkIn(shownPixels(*button), button->rect());
+        QVERIFY2(ink.pixels > 0 && QRectF(contents).contains(ink.bounds), seen.constData());
     }
 
     const auto* memo = static_cast<const QPlainTextEdit*>(WidgetOf(f.Memo1));
     QCOMPARE(memo->verticalScrollBar()->maximum(), 0);  // every line shows at once
     QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+    const QString unseen = lineNotShown(*memo);
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen));
 }
 
 // Today's layout exactly, in logical pixels, whatever the display's scale.

@@ -2,6 +2,8 @@
 // two ways of closing, and the failures of creation and closing.
 #include "support/window_fixture.h"
 
+#include "support/shown_pixels.h"
+
 #include "platform/filestore.h"
 
 #include <QAccessible>
@@ -91,10 +93,16 @@ void TestWindow::buttonsFollowTheDesign() {
     QFETCH(QRect, bounds);
     QFETCH(QString, caption);
     WindowFixture fixture;
-    TButton& button = buttonNamed(fixture.create(), name.toStdString());
+    TButton& button = buttonNamed(fixture.create(true), name.toStdString());
     QCOMPARE(boundsOf(button), bounds);
     QCOMPARE(QString::fromStdString(button.Caption()), caption);
     QVERIFY(button.Enabled());
+    // As it is drawn: the caption's letters inside its edges, and not greyed until disabled.
+    QWidget& widget = *WidgetOf(button);
+    const QImage enabled = shownPixels(widget);
+    QVERIFY2(inkIn(enabled, widget.rect().adjusted(3, 3, -3, -3)).pixels >= 5, "no caption drawn");
+    button.SetEnabled(false);
+    QVERIFY2(shownPixels(widget) != enabled, "it looks the same disabled");
 }
 
 void TestWindow::tabOrderRunsThroughButtonsThenTextBox() {
@@ -116,7 +124,7 @@ void TestWindow::tabOrderRunsThroughButtonsThenTextBox() {
 
 void TestWindow::textBoxHoldsTheTenLines() {
     WindowFixture fixture;
-    TQMW260f1& f = fixture.create();
+    TQMW260f1& f = fixture.create(true);
     const std::vector<std::string> expected = {
         "Click \"Button6-fast\" several times rapidly",
         "and it will show you something I'd never",
@@ -131,6 +139,8 @@ void TestWindow::textBoxHoldsTheTenLines() {
     };
     QVERIFY(f.Memo1.Lines() == expected);
     QCOMPARE(boundsOf(f.Memo1), QRect(8, 256, 311, 167));
+    const QString unseen = lineNotShown(*static_cast<const QPlainTextEdit*>(WidgetOf(f.Memo1)));
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen));
 }
 
 void TestWindow::withoutSettingsFileDefaultsApply() {
@@ -510,7 +520,7 @@ void TestWindow::unreadableSettingsFileOpensBareWindow() {
     else
         QCOMPARE(mkfifo(path.constData(), 0600), 0);
     DialogRecorder boxes;
-    TQMW260f1& f = fixture.create();
+    TQMW260f1& f = fixture.create(true);
 
     QCOMPARE(boxes.errors(), std::vector<std::string>{ErrorBoxText(
                                  "Unable to open file \"QMW260ini.txt\"")});
@@ -519,6 +529,11 @@ void TestWindow::unreadableSettingsFileOpensBareWindow() {
     QCOMPARE(QRect(f.Left(), f.Top(), f.Width(), f.Height()), QRect(512, 111, 574, 436));
     QVERIFY(f.Image1.Picture() == nullptr);
     QCOMPARE(boundsOf(f.Image1), QRect(8, 40, 130, 90));
+    // Where the drawing area would be, the window shows its bare background.
+    const QImage bare = shownPixels(*WidgetOf(f.Image1));
+    QImage background(bare.size(), bare.format());
+    background.fill(WidgetOf(f)->palette().color(QPalette::Window));
+    QVERIFY2(bare == background, "the place of the drawing area shows something else");
 
     click(f.Button8);
     QCOMPARE(boxes.errors().back(), ErrorBoxText("Object reference is Nil"));

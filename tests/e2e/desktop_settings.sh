@@ -6,26 +6,13 @@
 # as an image named for what it is, with its size, the text box by its purpose, and each button
 # by its caption.
 #
-# The test runs on a session bus of its own, where the accessibility bus starts when it is
-# first asked for and is switched on as a desktop does when a screen reader runs. The desktop
-# settings that this would change live in memory only, never in the user's.
+# The test runs on a session bus of its own, with a screen reader's accessibility bus
+# (screen_reader_session).
 set -euo pipefail
-if [[ -z "${QMW260_E2E_OWN_SESSION_BUS:-}" ]]; then
-  QMW260_E2E_OWN_SESSION_BUS=1 GSETTINGS_BACKEND=memory exec dbus-run-session -- bash "$0" "$@"
-fi
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
-
-# The AT-SPI bindings are the system Python's.
-readonly SYSTEM_PYTHON=/usr/bin/python3
-
-accessibility_on() {
-  timeout 20 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
-    variant:boolean:true >"$SCRATCH/at-spi.log" 2>&1 ||
-    fail "the accessibility bus did not start: $(cat "$SCRATCH/at-spi.log")"
-}
+screen_reader_session "$@"
 
 # Has the desktop font at the given size: the GTK theme's, from a settings.ini of the test's own.
 desktop_font() {
@@ -67,31 +54,6 @@ for part in window:
     print(line(part))
 '
 
-# Reads a raw RGB picture of the screen from stdin and the buttons (lines of name, then "left
-# top width height") from the file given; prints every button whose caption does not show
-# whole. A caption too wide for its button is cut at the edges of the button's contents, so its
-# letters reach within 3 pixels of the button's outer edge; a whole one keeps at least 4.
-readonly WHOLE_CAPTIONS_CHECK='
-import sys
-screen_width, screen_height = (int(v) for v in sys.argv[1].split("x"))
-data = sys.stdin.buffer.read()
-if len(data) != screen_width * screen_height * 3:
-    sys.exit(f"the picture of the screen has {len(data)} bytes")
-def dark(x, y):
-    i = (y * screen_width + x) * 3
-    return max(data[i:i + 3]) < 100
-for entry in open(sys.argv[2]).read().splitlines():
-    name, box = entry.split("\t")
-    left, top, width, height = (int(v) for v in box.split())
-    ink = [x for x in range(left, left + width)
-           if any(dark(x, y) for y in range(top + 3, top + height - 3))]
-    if not ink:
-        print(f"\"{name}\" shows no caption")
-    elif ink[0] - left < 4 or left + width - 1 - ink[-1] < 4:
-        print(f"\"{name}\" is cut: its letters reach {ink[0] - left} and "
-              f"{left + width - 1 - ink[-1]} pixels from the edges of its {width} x {height} button")
-'
-
 # The parts a screen reader must find, as role, name and description.
 expected_parts() {
   printf 'frame\t%s\t\n' "$CAPTION"
@@ -109,24 +71,19 @@ check_at_font_size() {
   desktop_font "$1"
   rm -f "$WORK_DIR/$SETTINGS_FILE"
   start_program
-  local tree="$SCRATCH/tree" buttons="$SCRATCH/buttons" screen cut
+  local tree="$SCRATCH/tree" buttons="$SCRATCH/buttons"
   timeout 20 "$SYSTEM_PYTHON" -c "$ACCESSIBLE_TREE" >"$tree" ||
     fail "the accessibility tree could not be read"
   diff <(cut -f 1-3 "$tree") <(expected_parts) >&2 ||
     fail "at $1 pt a screen reader finds other parts than expected (diff above)"
   awk -F '\t' '$1 == "push button" { print $2 "\t" $4 }' "$tree" >"$buttons"
-  screen="$(timeout 10 xdpyinfo | awk '/dimensions:/ { print $2 }')"
-  cut="$(timeout 10 import -window root -depth 8 rgb:- |
-    python3 -c "$WHOLE_CAPTIONS_CHECK" "$screen" "$buttons")" ||
-    fail "the screen could not be checked"
-  [[ -z "$cut" ]] || fail "at $1 pt: $cut"
+  expect_controls_drawn "at $1 pt" "$buttons"
   send_close_request "$WINDOW" || fail "could not send the close request"
   expect_clean_exit
   expect_settings "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\nLeft=20\r\nTop=20\r\n\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n"
 }
 
 e2e_begin "$@"
-accessibility_on
 for size in 11 14; do
   check_at_font_size "$size"
 done

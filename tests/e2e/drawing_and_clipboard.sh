@@ -5,13 +5,15 @@
 # squares toggled by the exclusive-or pen, bars painted over them, squares erased across the
 # bars leaving their marks, and the area cleared. Then "Prep Paste URL" must put exactly the
 # address on the clipboard, as text and nothing else, for any program that reads it, and say
-# so in a message box; once the box is dismissed, "Quit" ends the program cleanly.
+# so in a message box that shows on the screen with its text and OK button; once the box is
+# dismissed, "Quit" ends the program cleanly.
 #
 # Usage: drawing_and_clipboard.sh PATH-OF-QMW260 PATH-OF-e2e_expected_surface ONLINE-URL
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+screen_reader_session "$@"
 # shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
@@ -69,7 +71,7 @@ start_program
 presses_show_pictures expected_picture "${PRESSES[@]}"
 expect_no_message_box
 press link
-wait_for_box "message box"
+wait_for_box "message box" "$BOX_SECONDS" OK
 expect_url_on_clipboard
 # Return on the box's OK button, which has the focus.
 dismiss_box Return

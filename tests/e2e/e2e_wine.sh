@@ -98,66 +98,30 @@ window_probe() {
   "${LAUNCHER[@]}" "$QMW260_E2E_WINDOW_PROBE" "$@" </dev/null 2>>"$SCRATCH/probe.log" | tr -d '\r'
 }
 
-# The middle of each button of the error box, "x y" in screen coordinates, by its caption; set
-# by expect_box_buttons.
-declare -A BOX_BUTTON_MIDDLE=()
-
-# Checks that the error box shows its two buttons, OK and Cancel, each wholly inside the box and
-# drawn (its caption's dark pixels inside its edges, on the screen itself); sets
-# BOX_BUTTON_MIDDLE. The box may still be laying itself out when it appears: waits a little.
-expect_box_buttons() {
-  local deadline=$((SECONDS + 5))
-  [[ -n "${QMW260_E2E_WINDOW_PROBE:-}" ]] || fail "QMW260_E2E_WINDOW_PROBE names no probe"
-  until box_buttons_shown; do
-    ((SECONDS < deadline)) || fail "the error box: $BOX_PROBLEM"
-    sleep 0.2
-  done
+# Checks on the screen that the window's buttons show their captions whole and its text box
+# its lines (expect_controls_drawn), where e2e_window_probe finds them. The words given say
+# when.
+expect_window_controls_drawn() {
+  local buttons="$SCRATCH/window-buttons" lines="$SCRATCH/window-text-lines"
+  # The buttons' rectangles as "left top width height".
+  window_probe controls "$CAPTION" | awk -F '\t' '$1 == "control" && $2 == "Button" && $5 == 1 {
+      split($4, r, " "); print $3 "\t" r[1] " " r[2] " " r[3] - r[1] " " r[4] - r[2] }' \
+    >"$buttons"
+  window_probe lines "$CAPTION" >"$lines"
+  [[ -s "$buttons" && -s "$lines" ]] || fail "the probe found no buttons or no text box"
+  expect_controls_drawn "$1" "$buttons" "$lines"
 }
 
-BOX_PROBLEM=""
-
-# True when the box's buttons are as they must be (and sets BOX_BUTTON_MIDDLE); else sets
-# BOX_PROBLEM to what is wrong.
-box_buttons_shown() {
-  local kind class text rect visible box="" caption left top right bottom
-  local -A found=()
+# The parts of the shown box titled like the application that show something (box_parts in
+# e2e_lib.sh), as e2e_window_probe finds them: its static texts and its buttons.
+box_parts_from_probe() {
+  local kind class text rect visible
+  window_probe controls QMW260 >"$SCRATCH/box-controls" || return 1
   while IFS=$'\t' read -r kind class text rect visible; do
-    case "$kind" in
-      client) box="$class" ;;
-      control) [[ "$class" != Button || "$visible" != 1 ]] || found[$text]="$rect" ;;
+    [[ "$kind" == control && "$visible" == 1 && "$text" != "(none)" ]] || continue
+    case "$class" in
+      Button) printf 'button\t%s\t%s\n' "$text" "$rect" ;;
+      Static) printf 'text\t%s\t%s\n' "$text" "$rect" ;;
     esac
-  done < <(window_probe controls QMW260)
-  [[ -n "$box" ]] || { BOX_PROBLEM="the probe found no box"; return 1; }
-  read -r left top right bottom <<<"$box"
-  for caption in OK Cancel; do
-    [[ -n "${found[$caption]:-}" ]] || { BOX_PROBLEM="no shown button \"$caption\""; return 1; }
-    local bl bt br bb
-    read -r bl bt br bb <<<"${found[$caption]}"
-    ((bl >= left && bt >= top && br <= right && bb <= bottom && br > bl && bb > bt)) || {
-      BOX_PROBLEM="the button \"$caption\" ($bl,$bt)-($br,$bb) is not inside the box"
-      BOX_PROBLEM+=" ($left,$top)-($right,$bottom)"
-      return 1
-    }
-    local verdict
-    verdict="$(timeout 10 import -window root -crop "$((br - bl))x$((bb - bt))+$bl+$bt" \
-      -depth 8 rgb:- 2>/dev/null | python3 -c "$CAPTION_DRAWN_CHECK" "$((br - bl))" "$((bb - bt))")"
-    [[ "$verdict" == ok ]] || { BOX_PROBLEM="the button \"$caption\" is not drawn: $verdict"; return 1; }
-    BOX_BUTTON_MIDDLE[$caption]="$(((bl + br) / 2)) $(((bt + bb) / 2))"
-  done
+  done <"$SCRATCH/box-controls"
 }
-
-# Reads a raw RGB picture of a button from stdin (its width and height as arguments); prints
-# "ok" when dark pixels, the caption's, lie inside its edges, else what it saw.
-readonly CAPTION_DRAWN_CHECK='
-import sys
-width, height = int(sys.argv[1]), int(sys.argv[2])
-data = sys.stdin.buffer.read()
-if len(data) != width * height * 3:
-    print(f"picture has {len(data)} bytes, expected {width * height * 3}")
-    sys.exit()
-inset = 3
-dark = sum(max(data[i:i + 3]) < 96
-           for y in range(inset, height - inset) for x in range(inset, width - inset)
-           for i in [(y * width + x) * 3])
-print("ok" if dark >= 5 else f"{dark} dark pixels inside its edges")
-'

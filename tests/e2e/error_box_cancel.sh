@@ -3,13 +3,14 @@
 # without running the closing handler, so the settings file is left exactly as it was; OK goes
 # back to the event loop, and the window opens and stays usable. The box's buttons are reached
 # from the keyboard: the focus starts on OK, Tab moves it to Cancel, Space presses the button
-# that has it, and Return and Escape both answer OK, as the box's close button does. Under Wine
-# each box is looked at first: its buttons, found by their captions, lie inside it and are drawn,
-# and some answers are clicks on them.
+# that has it, and Return and Escape both answer OK, as the box's close button does. Each box is
+# looked at first on the screen: nothing covers it, and its text and its buttons, found by their
+# captions, lie inside it and are drawn; under Wine some answers are clicks on them.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+screen_reader_session "$@"
 
 # A fresh working directory for the next start of the program.
 fresh_directory() {
@@ -23,17 +24,14 @@ start_expecting_box() {
   wait_for_error_box
 }
 
-# At the start it comes in the window's stead, so it is given the window's time. Under Wine the
-# box is looked at first: its buttons lie inside it and are drawn.
+# At the start it comes in the window's stead, so it is given the window's time. The box is
+# looked at first: on top, its text and its two buttons drawn inside it.
 wait_for_error_box() {
-  wait_for_box "error box" "$WINDOW_SECONDS"
-  if under_wine; then
-    expect_box_buttons
-  fi
+  wait_for_box "error box" "$WINDOW_SECONDS" OK Cancel
 }
 
 # Presses the box's button of the given caption: under Wine with the mouse, where it was found
-# and seen drawn inside the box (expect_box_buttons); elsewhere from the keyboard.
+# and seen drawn inside the box (expect_box_seen); elsewhere from the keyboard.
 press_box_button() {
   if ! under_wine; then
     if [[ "$1" == Cancel ]]; then type_into "$BOX" Tab space; else type_into "$BOX" Return; fi

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The window from the keyboard alone. Right after the start the focus is on "Prep Paste URL",
-# so Space shows its message box; once that is dismissed the focus is back on the button. Tab
-# and Shift+Tab move through the buttons in the design's tab order, wrapping round at its ends,
-# and Space, Return and the keypad's Enter press the button that has the focus: each press is
-# checked by what the drawing area shows, and the last one, on "Quit", ends the program.
+# so Space shows its message box, seen on the screen; once that is dismissed the focus is back
+# on the button. Tab and Shift+Tab move through the buttons in the design's tab order, wrapping
+# round at its ends, and Space, Return and the keypad's Enter press the button that has the
+# focus: each press is checked by what the drawing area shows, and the last one, on "Quit",
+# ends the program.
 #
 # Usage: keyboard.sh PATH-OF-QMW260 PATH-OF-e2e_expected_surface
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+screen_reader_session "$@"
 # shellcheck source-path=SCRIPTDIR source=e2e_surface.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_surface.sh"
 
@@ -33,7 +35,7 @@ e2e_begin "${1:-}"
 surface_begin "${2:-}"
 start_program
 type_into "$WINDOW" space
-wait_for_box "message box after Space"
+wait_for_box "message box after Space" "$BOX_SECONDS" OK
 dismiss_box Return
 focus_window "$WINDOW"
 

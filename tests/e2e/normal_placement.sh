@@ -3,8 +3,8 @@
 # the far-off place of a minimized window or the screen-filling one of a maximized window, so
 # that the next run opens where the user left it. The window is minimized and maximized from
 # its system menu (Alt+Space), which Wine itself acts on when it manages the windows; a close
-# request then ends the program. Windows only: without a window manager the Linux program's
-# window can be neither.
+# request then ends the program. Before, the caption bar that Wine draws then must show the
+# caption. Windows only: without a window manager the Linux program's window can be neither.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
@@ -26,6 +26,7 @@ close_from() {
   write_settings "$PLACED"
   start_program
   sleep 0.5  # the window placed
+  expect_caption_in_title_bar
   normal="$(window_geometry "$WINDOW")"
   system_menu "$command"
   # It must have left its normal place and size, or there is nothing to test.

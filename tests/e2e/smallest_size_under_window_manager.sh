@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A window width or height of 0 or less in the settings file, under a window manager: the
-# window is still mapped, with its frame and title bar, at the smallest client area (120 x 1),
-# where the file places it; a close request from the window system ends the program cleanly,
-# and the file written back holds the size the window then has and the place as given. And a
-# window the window manager is asked to shrink further writes the smallest width.
+# window is still mapped, with its frame and a title bar that shows the caption (as far as it
+# fits), at the smallest client area (120 x 1), where the file places it; a close request from
+# the window system ends the program cleanly, and the file written back holds the size the
+# window then has and the place as given. And a window the window manager is asked to shrink
+# further writes the smallest width.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 # shellcheck source=e2e_lib.sh
@@ -27,6 +28,7 @@ check_case() {
   [[ "${actual#* * }" == "$shown_width $shown_height" ]] ||
     fail "for a file size of ${width}x$height the client area is ${actual#* * }," \
       "expected $shown_width $shown_height"
+  expect_caption_in_title_bar
   send_close_request "$WINDOW" || fail "could not send the close request"
   expect_clean_exit
   expect_settings "[WindowPosnAndSize]\r\nWidth=$shown_width\r\nHeight=$shown_height\r\n$place\r\n[Colors]\r\nBackGroundOfGraph=16777215\r\n"
@@ -39,6 +41,7 @@ check_shrunk_by_window_manager() {
   local place="Left=60\r\nTop=70\r\n" actual="" deadline=$((SECONDS + 5))
   write_settings "[WindowPosnAndSize]\r\nWidth=580\r\nHeight=436\r\n$place"
   start_program
+  expect_caption_in_title_bar
   timeout 10 xdotool windowsize "$WINDOW" 50 50 || fail "could not ask for a smaller window"
   while ((SECONDS < deadline)) && [[ "${actual#* * }" != *" 50" ]]; do
     sleep 0.2

@@ -5,6 +5,8 @@
 //                                     those inside its inner dialogs (an installer's pages)
 //   e2e_window_probe names TITLE      what assistive technology reads of the window and of
 //                                     each control (Microsoft Active Accessibility)
+//   e2e_window_probe lines TITLE      where each line of the window's text box lies
+//   e2e_window_probe retitle TITLE NEW  gives the window the title NEW, as the program would
 //
 // TITLE is the whole title of a shown top-level window. Lines, fields apart by tabs, an empty one
 // shown as "(none)", rectangles "left top right bottom" in screen coordinates:
@@ -12,11 +14,15 @@
 //   control CLASS  TEXT  RECT  VISIBLE(0|1)
 //   accessible CLASS  ROLE  NAME  DESCRIPTION      (first the window itself, CLASS "window",
 //                                                   and its client area, CLASS "client")
+//   text RECT                                       (the text box's client area)
+//   line FIRST-LEFT TOP LAST-LEFT BOTTOM            (the left edges of its first and last
+//                                                   character, and the line's top and bottom)
 // Exits with 2 when there is no such window.
 #include <windows.h>
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,9 +50,9 @@ std::string Field(const std::wstring& text) {
 }
 
 std::wstring TextOf(HWND hwnd) {
-    wchar_t text[512] = {};
+    wchar_t text[2048] = {};
     // WM_GETTEXT rather than GetWindowText, which does not ask a window of another process.
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
                         5000, nullptr);
     return text;
 }
@@ -92,13 +98,20 @@ std::vector<HWND> DescendantsOf(HWND parent) {
 
 void PrintRect(const RECT& r) { std::printf("%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom); }
 
-void PrintControls(HWND window) {
+// Prints a line of the label and the window's client area in screen coordinates; returns the
+// area.
+RECT PrintClientArea(const char* label, HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    std::printf("client\t");
+    std::printf("%s\t", label);
     PrintRect(client);
     std::printf("\n");
+    return client;
+}
+
+void PrintControls(HWND window) {
+    PrintClientArea("client", window);
     for (HWND child : DescendantsOf(window)) {
         RECT r{};
         GetWindowRect(child, &r);
@@ -147,24 +160,69 @@ void PrintAccessible(HWND hwnd, LONG object, const std::wstring& label) {
     accessible->Release();
 }
 
+// The text box's lines as its own messages place them, which carry no pointers and so reach a
+// window of another process: the next line's top is a line's bottom, and a line's last letter
+// is its last character but blanks.
+void PrintLines(HWND window) {
+    for (HWND child : ChildrenOf(window)) {
+        if (ClassOf(child) != L"Edit") continue;
+        const RECT client = PrintClientArea("text", child);
+        const auto at = [child](LRESULT index) {
+            const LRESULT place =
+                SendMessageW(child, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+            POINT p{static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place))};
+            ClientToScreen(child, &p);
+            return p;
+        };
+        const std::wstring text = TextOf(child);
+        const auto count = static_cast<int>(SendMessageW(child, EM_GETLINECOUNT, 0, 0));
+        std::vector<POINT> first, last;
+        for (int line = 0; line < count; ++line) {
+            const LRESULT start = SendMessageW(child, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+            LRESULT end = start + SendMessageW(child, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+            while (end > start + 1 && static_cast<std::size_t>(end) <= text.size() &&
+                   text[static_cast<std::size_t>(end - 1)] == L' ')
+                --end;
+            first.push_back(at(start));
+            last.push_back(at(std::max(end - 1, start)));
+        }
+        for (int line = 0; line < count; ++line) {
+            const long top = first[line].y;
+            const long bottom = line + 1 < count ? first[line + 1].y
+                                : line > 0       ? top + (top - first[line - 1].y)
+                                                 : client.bottom;
+            std::printf("line\t%ld %ld %ld %ld\n", first[line].x, top, last[line].x, bottom);
+        }
+        return;
+    }
+}
+
 void PrintNames(HWND window) {
     PrintAccessible(window, OBJID_WINDOW, L"window");
     PrintAccessible(window, OBJID_CLIENT, L"client");
     for (HWND child : ChildrenOf(window)) PrintAccessible(child, OBJID_CLIENT, ClassOf(child));
 }
 
+// A title from the command line, which comes in the system's code page; the tests' titles are
+// ASCII.
+std::wstring Widened(const char* text) {
+    std::wstring wide;
+    for (const char* c = text; *c != '\0'; ++c)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return wide;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: e2e_window_probe controls|names TITLE\n");
+    if (argc != 3 && !(argc == 4 && std::string(argv[1]) == "retitle")) {
+        std::fprintf(stderr, "usage: e2e_window_probe controls|names|lines TITLE\n"
+                             "       e2e_window_probe retitle TITLE NEW\n");
         return 1;
     }
     const std::string mode = argv[1];
     FoundWindow found;
-    // The title comes in the system's code page; the tests' titles are ASCII.
-    for (const char* c = argv[2]; *c != '\0'; ++c)
-        found.title += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    found.title = Widened(argv[2]);
     EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&found));
     if (found.hwnd == nullptr) {
         std::fprintf(stderr, "e2e_window_probe: no shown window titled \"%s\"\n", argv[2]);
@@ -172,6 +230,12 @@ int main(int argc, char** argv) {
     }
     if (mode == "controls") {
         PrintControls(found.hwnd);
+    } else if (mode == "lines") {
+        PrintLines(found.hwnd);
+    } else if (mode == "retitle") {
+        const std::wstring title = Widened(argv[3]);
+        SendMessageTimeoutW(found.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()),
+                            SMTO_ABORTIFHUNG, 5000, nullptr);
     } else {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         PrintNames(found.hwnd);

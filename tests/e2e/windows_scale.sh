@@ -5,7 +5,8 @@
 # end, also with the message font at 1.5 and 2 times the design's and at another DPI
 # (WM_DPICHANGED) and back. Then the program itself, from a first run: the window has the
 # design's size at the DPI's scale at the default place; assistive technology reads the names of
-# the window, the drawing area and the text box; the drawing area shows the reference pictures
+# the window, the drawing area and the text box; on the screen every caption shows whole and the
+# text box its ten lines; the drawing area shows the reference pictures
 # of the drawing buttons scaled to the display by nearest neighbour, pixel for pixel (each
 # bitmap pixel a 2 x 2 block at 200 %), also where the exclusive-or pen erased what it drew;
 # "Quit" writes the design's size, 580 x 436, and the default place; and a restart from that
@@ -91,6 +92,7 @@ run_layout_probe
 start_program
 expect_design_geometry
 expect_names
+expect_window_controls_drawn "at $WINE_DPI dpi"
 presses_show_pictures expected_scaled_picture "${PRESSES[@]}"
 press quit
 expect_clean_exit
