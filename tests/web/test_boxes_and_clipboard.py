@@ -28,6 +28,7 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.press("link")
         self.assertEqual(self.wait_for_box(), ["QMW260", LINK_MESSAGE, ["OK"], False])
         self.assertEqual(self.clipboard_text(), web_e2e.ARGS.online_url)
+        self.assertBoxOnTop()
         # The window is disabled while the box shows: a click does not reach it.
         with self.assertRaises(ClickIntercepted):
             self.button("button1").click()
@@ -35,6 +36,19 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.wait_until(lambda: not self.box(), "the box to go")
         self.assertEqual(self.focused_button_name(), "link", "the focus is back where it was")
         self.assertSurface(expected_surface(), what="the drawing area, untouched by the box")
+
+    def test_assistive_technology_hears_the_box_as_a_dialog_described_by_its_text(self):
+        close_box = ".qmw-titlebar .qmw-close"
+        self.assertEqual(self.accessible(close_box), ("button", "Close", ""))
+        self.allow_clipboard(False)
+        self.press("link")
+        self.wait_for_box()
+        self.assertEqual(self.accessible(".qmw-box"),
+                         ("alertdialog", "QMW260", " ".join(ERROR_TEXT.split())))
+        self.assertEqual(self.accessible(".qmw-box " + close_box), ("button", "Close", ""))
+
+    def accessible(self, selector):
+        return self.browser.accessible(self.browser.find_element(By.CSS_SELECTOR, selector))
 
     def test_escape_and_the_close_button_dismiss_the_message_box(self):
         self.allow_clipboard(True)
@@ -53,6 +67,7 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.assertEqual(self.wait_for_box(), ["QMW260", ERROR_TEXT, ["OK", "Cancel"], True])
         self.assertEqual(self.js("return document.activeElement.textContent"), "OK",
                          "the focus starts on OK")
+        self.assertBoxOnTop()
         self.box_button("OK").click()
         self.wait_until(lambda: not self.box(), "the error box to go")
         # The rest of the handler was abandoned: no message follows, and the window works.

@@ -15,6 +15,7 @@ show comes from e2e_expected_surface of a native build.
 
 import argparse
 import base64
+import functools
 import math
 import os
 import re
@@ -274,3 +275,50 @@ class PageTest(unittest.TestCase):
     def start_again(self):
         """Clicks the page's Start again, which shows once the program has ended."""
         self.browser.find_element(By.ID, "start-again").click()
+
+    # --- what the screen shows --------------------------------------------------------------
+
+    def picture_of(self, element):
+        """What the screen shows within the element's border, as the element lies on the screen
+        (transforms included), in device pixels: a PIL image. The device pixels that the border
+        shares with what lies beside it are left out."""
+        from PIL import Image
+        left, top, right, bottom, ratio = self.js(
+            "const r = arguments[0].getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom, devicePixelRatio];", element)
+        inset = 2 / ratio
+        width, height, rgb = self.browser.screenshot(
+            (left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset))
+        return Image.frombytes("RGB", (width, height), rgb)
+
+    def assertBoxOnTop(self):
+        """The box that shows is what the screen shows in its area: a picture of that area is the
+        same when every window but the box is hidden, so nothing of the window lies above it."""
+        box = self.browser.find_element(By.CSS_SELECTOR, ".qmw-box")
+        self.js("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'})", box)
+        hide = ("document.querySelectorAll('.qmw-window:not(.qmw-box)')"
+                ".forEach(w => w.style.visibility = arguments[0]);")
+        seen = self.picture_of(box)
+        self.js(hide, "hidden")
+        try:
+            alone = self.picture_of(box)
+        finally:
+            self.js(hide, "")
+        self.assertSamePicture(seen, alone, "the box's area with the window and without it")
+
+    def assertSamePicture(self, first, second, what):
+        """Two pictures (PIL images) show the same: pixels that differ by more than a few levels
+        are no more than one in a thousand, as the browser's rendering of an edge or of a
+        glyph may vary that much from one frame to the next, and anything that lies over one
+        picture and not the other changes far more."""
+        from PIL import ImageChops
+        self.assertEqual(first.size, second.size, f"the size of {what}")
+        channels = ImageChops.difference(first, second).split()
+        differing = functools.reduce(ImageChops.lighter, channels).point(lambda v: v > 8 and 255)
+        count = differing.histogram()[255]
+        if count > first.size[0] * first.size[1] / 1000:
+            kept = tempfile.mkdtemp(prefix="qmw260-pictures-")
+            for name, picture in zip(("first", "second"), (first, second)):
+                picture.save(os.path.join(kept, name + ".png"))
+            self.fail(f"{what}: {count} pixels differ, within {differing.getbbox()} "
+                      f"(pictures in {kept})")

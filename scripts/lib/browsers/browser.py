@@ -281,6 +281,13 @@ class Browser:
         lines, self.log_lines = self.log_lines, []
         return lines
 
+    # --- what only some engines tell --------------------------------------------------------
+
+    def accessible(self, element):
+        """The role, name and description that assistive technology is given for the element."""
+        raise self.unsupported("tell what assistive technology is given",
+                               "its protocol gives no accessibility tree")
+
 
 class Element:
     """An element of the page, as a handle kept in the page until it is left."""

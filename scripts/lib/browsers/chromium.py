@@ -187,6 +187,13 @@ class Chromium(Browser):
                 "origin": origin, "permission": {"name": name},
                 "setting": "granted" if allowed else "denied"})
 
+    def accessible(self, element):
+        found = self.page("Runtime.evaluate", {"expression": f"__qmwKept[{element.handle}]"})
+        node = self.page("Accessibility.getPartialAXTree", {
+            "objectId": found["result"]["objectId"], "fetchRelatives": False})["nodes"][0]
+        value = lambda key: node.get(key, {}).get("value", "")
+        return value("role"), value("name"), value("description")
+
     def quit(self):
         self.socket.call("Browser.close")
         self.socket.close()

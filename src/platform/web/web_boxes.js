@@ -31,7 +31,9 @@ mergeInto(LibraryManager.library, {
     if (error) QMW.el('div', 'qmw-box-icon', body).setAttribute('aria-hidden', 'true');
     var message = QMW.el('div', 'qmw-box-text', body);
     message.textContent = UTF8ToString(text);
+    message.id = 'qmw-box-text-' + QMWBoxes.boxes.length;
     frame.setAttribute('aria-label', f.caption.textContent);
+    frame.setAttribute('aria-describedby', message.id);
     var buttons = QMW.el('div', 'qmw-box-buttons', frame);
     var box = {layer: layer, answer: 0, focusBefore: document.activeElement, buttons: []};
     [['OK', 1]].concat(error ? [['Cancel', 2]] : []).forEach(function(b) {
@@ -42,6 +44,10 @@ mergeInto(LibraryManager.library, {
       box.buttons.push(button);
     });
     close.addEventListener('click', function() { QMWBoxes.answerBox(box, 1); });
+    // A press anywhere but on a button of the box leaves the focus where it is, in the box.
+    layer.addEventListener('mousedown', function(event) {
+      if (box.buttons.indexOf(event.target) < 0) event.preventDefault();
+    });
     frame.addEventListener('keydown', function(event) {
       if (event.key === 'Escape') {
         event.preventDefault();

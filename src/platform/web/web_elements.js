@@ -18,8 +18,9 @@ mergeInto(LibraryManager.library, {
       var close = QMW.el('button', 'qmw-close', bar);
       close.type = 'button';
       close.tabIndex = -1;
+      // The title is its name for assistive technology too; the cross is only drawn.
       close.title = 'Close';
-      close.setAttribute('aria-label', 'Close');
+      QMW.el('span', 'qmw-close-cross', close).setAttribute('aria-hidden', 'true');
       return {element: frame, bar: bar, caption: caption, close: close};
     },
 
