@@ -47,6 +47,9 @@ class BoxesAndClipboard(web_e2e.PageTest):
                          ("alertdialog", "QMW260", " ".join(ERROR_TEXT.split())))
         self.assertEqual(self.accessible(".qmw-box " + close_box), ("button", "Close", ""))
 
+    def focused_text(self):
+        return self.js("return document.activeElement.textContent")
+
     def accessible(self, selector):
         return self.browser.accessible(self.browser.find_element(By.CSS_SELECTOR, selector))
 
@@ -65,8 +68,7 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.allow_clipboard(False)
         self.press("link")
         self.assertEqual(self.wait_for_box(), ["QMW260", ERROR_TEXT, ["OK", "Cancel"], True])
-        self.assertEqual(self.js("return document.activeElement.textContent"), "OK",
-                         "the focus starts on OK")
+        self.assertEqual(self.focused_text(), "OK", "the focus starts on OK")
         self.assertBoxOnTop()
         self.box_button("OK").click()
         self.wait_until(lambda: not self.box(), "the error box to go")
@@ -74,6 +76,28 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.press("button1")
         self.wait_for_surface(expected_surface("button1"), "Button1's lines after OK")
         self.assertIsNone(self.box())
+
+    def test_a_box_keeps_the_focus_while_it_shows(self):
+        # Tab and Shift+Tab go round its buttons, and a press on its text or beside it leaves
+        # the focus where it was. The error box at the start, from a drawing area too large,
+        # needs no refusal of the browser's.
+        self.press("quit")
+        self.wait_for_end()
+        self.put_settings_file(b"[DrawingArea]\r\nWidth=9000\r\n")
+        self.start_again()
+        self.wait_for_box()
+        seen = []
+        for step in (lambda: self.keys(Keys.TAB), lambda: self.keys(Keys.TAB),
+                     lambda: self.keys_with(Keys.SHIFT, Keys.TAB)):
+            step()
+            seen.append(self.focused_text())
+        self.assertEqual(seen, ["Cancel", "OK", "Cancel"])
+        box, text = self.js("return ['.qmw-box', '.qmw-box-text'].map(s =>"
+                            " document.querySelector(s).getBoundingClientRect())")
+        for what, x, y in (("its text", text["x"] + 2, text["y"] + 2),
+                           ("beside it", box["right"] + 10, box["y"] + 10)):
+            self.browser.click_at(x, y)
+            self.assertEqual(self.focused_text(), "Cancel", f"after a press on {what}")
 
     def test_cancel_in_the_error_box_ends_the_program_at_once(self):
         self.allow_clipboard(False)

@@ -183,10 +183,12 @@ class PageTest(unittest.TestCase):
             self.button(name).click()
 
     def focused_button_name(self):
+        """The design's name of the button with the focus, else the focused element's id, else
+        its tag (the window's text box is "textarea")."""
         for name in BUTTONS:
             if self.js("return document.activeElement === arguments[0]", self.button(name)):
                 return name
-        return self.js("return document.activeElement.tagName.toLowerCase()")
+        return self.js("const e = document.activeElement; return e.id || e.tagName.toLowerCase()")
 
     def keys(self, *keys):
         self.browser.keys(*keys)

@@ -52,7 +52,8 @@ mergeInto(LibraryManager.library, {
       if (event.key === 'Escape') {
         event.preventDefault();
         QMWBoxes.answerBox(box, 1);
-      } else if (event.key === 'Tab') {
+      } else if (event.key === 'Tab' || event.code === 'Tab') {
+        // (WebKitGTK names the key of Shift+Tab "Unidentified", its code "Tab".)
         event.preventDefault();
         var at = box.buttons.indexOf(document.activeElement);
         var step = event.shiftKey ? box.buttons.length - 1 : 1;

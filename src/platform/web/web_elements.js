@@ -48,21 +48,6 @@ mergeInto(LibraryManager.library, {
       handle.addEventListener('pointercancel', stop);
     },
 
-    // Tab and Shift+Tab go round the window's controls, as in a dialog on a desktop.
-    wrapTab: function(w, event) {
-      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
-      var order = w.tabOrder.filter(function(e) { return !e.disabled && e.isConnected; });
-      if (order.length === 0) return;
-      var at = order.indexOf(document.activeElement);
-      var next = null;
-      if (event.shiftKey && at <= 0) next = order[order.length - 1];
-      if (!event.shiftKey && (at === order.length - 1 || at < 0)) next = order[0];
-      if (next) {
-        event.preventDefault();
-        next.focus();
-      }
-    },
-
     // The image control: the bitmap lives in a canvas of its own size, and the control's
     // canvas shows it at the device pixel ratio, nearest neighbour.
 
@@ -174,7 +159,6 @@ mergeInto(LibraryManager.library, {
     frame.addEventListener('focusin', function(event) {
       if (!frame.contains(event.relatedTarget)) QMW.queue(id, QMW.ACTIVATE, 0, 0);
     });
-    frame.addEventListener('keydown', function(event) { QMWElements.wrapTab(w, event); });
     return id;
   },
 
@@ -203,7 +187,8 @@ mergeInto(LibraryManager.library, {
     var w = QMW.elements[id];
     w.element.hidden = false;
     var first = w.tabOrder.find(function(e) { return !e.disabled; });
-    if (first) first.focus();
+    // The page is not scrolled to it: a visitor sees the page from its start.
+    if (first) first.focus({preventScroll: true});
     QMW.queue(id, QMW.ACTIVATE, 0, 0);
   },
 
@@ -213,7 +198,9 @@ mergeInto(LibraryManager.library, {
     w.tabOrder = [];
     for (var i = 0; i < count; ++i) {
       var e = QMW.elements[HEAP32[(controls >> 2) + i]].element;
-      // The page moves the focus in the order of the elements.
+      // The page moves the focus in the order of the elements: through the window's controls
+      // and, from its last or first, on to the rest of the page, which a window of the page
+      // keeps no visitor from.
       w.client.appendChild(e);
       w.tabOrder.push(e);
     }
@@ -288,7 +275,7 @@ mergeInto(LibraryManager.library, {
 
   qmw_focus__deps: ['$QMWElements'],
   qmw_focus: function(id) {
-    QMW.elements[id].element.focus();
+    QMW.elements[id].element.focus({preventScroll: true});
   },
 
   qmw_has_focus__deps: ['$QMWElements'],
