@@ -127,6 +127,30 @@ class Settings(web_e2e.PageTest):
                 left = 20 + 10 * i
                 self.assertIn(f"Left={left}\r\nTop={left}\r\n".encode(), self.settings_file())
 
+    def test_a_store_that_refuses_is_unable_to_create_file_and_a_close_with_room_keeps_the_place(self):
+        refusals = {"full": (self.fill_storage, self.empty_storage_of_filler),
+                    "blocked": (lambda: self.block_storage(True),
+                                lambda: self.block_storage(False))}
+        for i, (what, (refuse, allow)) in enumerate(refusals.items(), 1):
+            with self.subTest(what):
+                self.open_page()
+                self.drag(self.title_bar(), 10 * i, 5 * i)
+                self.wait_until(lambda: self.geometry()[0] == 20 + 10 * i, "the window to move")
+                refuse()
+                self.press("quit")
+                caption, text, buttons, icon = self.wait_for_box()
+                self.assertTrue(text.startswith(f'Unable to create file "{web_e2e.SETTINGS_FILE}".'
+                                                "\n\n"), text)
+                self.box_button("OK").click()
+                self.wait_until(lambda: not self.box(), "the error box to go")
+                self.assertFalse(self.program_ended(), "the window stays after the refusal")
+                self.assertIsNone(self.settings_file())
+                allow()
+                self.press_close_box()
+                self.assertEqual(self.wait_for_end(), [0, "QMW260 has ended."])
+                self.reload()
+                self.assertEqual(self.geometry(), (20 + 10 * i, 20 + 5 * i, 580, 436))
+
     def test_a_drawing_area_too_large_gives_the_error_box_at_start(self):
         too_large = crlf("[DrawingArea]\n; too large to draw\nWidth=9000\n\n"
                          "[WindowPosnAndSize]\nLeft=100\nTop=50\nWidth=600\nHeight=450\n")

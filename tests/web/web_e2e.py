@@ -267,6 +267,25 @@ class PageTest(unittest.TestCase):
                 "qmw260.store.save(files, null);",
                 base64.b64encode(data).decode(), SETTINGS_FILE)
 
+    # What the browser's storage can do to the store: fill the origin's storage with other
+    # data until not one more character fits, or block it (each write refused as insecure).
+
+    def fill_storage(self):
+        self.js("let n = 1 << 24, i = 0;"
+                "while (n > 0) {"
+                "  try { localStorage.setItem('filler ' + i, 'x'.repeat(n)); ++i; }"
+                "  catch (e) { n >>= 1; } }")
+
+    def empty_storage_of_filler(self):
+        self.js("Object.keys(localStorage).filter(k => k.startsWith('filler '))"
+                ".forEach(k => localStorage.removeItem(k));")
+
+    def block_storage(self, blocked):
+        self.js("const s = Storage.prototype;"
+                "if (arguments[0]) { s.keptSetItem = s.setItem; s.setItem = () => {"
+                "  throw new DOMException('The operation is insecure.', 'SecurityError'); }; }"
+                "else { s.setItem = s.keptSetItem; }", blocked)
+
     def program_ended(self):
         return self.js("return qmw260.running ? null : [qmw260.exitStatus,"
                        " document.getElementById('notice-text').textContent]")

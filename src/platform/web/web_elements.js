@@ -139,7 +139,7 @@ mergeInto(LibraryManager.library, {
     frame.setAttribute('role', 'group');
     close.addEventListener('click', function() { QMW.queue(id, QMW.CLOSE_BOX, 0, 0); });
     bar.addEventListener('pointerdown', function(event) {
-      if (event.target === close) return;
+      if (close.contains(event.target)) return;
       QMWElements.startDrag(w, event, function(dx, dy, from) {
         var desktop = QMWElements.desktopSize();
         var left = Math.min(Math.max(from.left + dx, 48 - frame.offsetWidth), desktop.width - 48);
