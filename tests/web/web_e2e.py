@@ -190,6 +190,12 @@ class PageTest(unittest.TestCase):
                 return name
         return self.js("const e = document.activeElement; return e.id || e.tagName.toLowerCase()")
 
+    def shown(self, element):
+        """Whether the element is laid out on the page and not hidden."""
+        return self.js("const e = arguments[0];"
+                       "return e.getClientRects().length > 0 &&"
+                       " getComputedStyle(e).visibility === 'visible';", element)
+
     def keys(self, *keys):
         self.browser.keys(*keys)
 

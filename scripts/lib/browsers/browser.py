@@ -7,6 +7,7 @@ the browser dispatches them as it does a user's. Scripts run as the page's own, 
 comes back as JSON, and the page's elements travel both ways as handles kept in the page.
 """
 
+import contextlib
 import io
 import json
 import math
@@ -281,7 +282,25 @@ class Browser:
         lines, self.log_lines = self.log_lines, []
         return lines
 
-    # --- what only some engines tell --------------------------------------------------------
+    # --- what only some engines tell or do ---------------------------------------------------
+
+    @contextlib.contextmanager
+    def before_each_page(self, script):
+        """Runs the script in every page loaded meanwhile, before the page's own scripts."""
+        added = self.add_page_script(script)
+        try:
+            yield
+        finally:
+            self.remove_page_script(added)
+
+    def add_page_script(self, script):
+        """Starts running the script in every page before its own; returns what
+        remove_page_script takes."""
+        raise self.unsupported("run a script of its own before a page's",
+                               "its protocol has no such command")
+
+    def remove_page_script(self, added):
+        raise NotImplementedError
 
     def accessible(self, element):
         """The role, name and description that assistive technology is given for the element."""

@@ -187,6 +187,12 @@ class Chromium(Browser):
                 "origin": origin, "permission": {"name": name},
                 "setting": "granted" if allowed else "denied"})
 
+    def add_page_script(self, script):
+        return self.page("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
+    def remove_page_script(self, added):
+        self.page("Page.removeScriptToEvaluateOnNewDocument", added)
+
     def accessible(self, element):
         found = self.page("Runtime.evaluate", {"expression": f"__qmwKept[{element.handle}]"})
         node = self.page("Accessibility.getPartialAXTree", {

@@ -68,21 +68,46 @@
   const panel = {
     text: document.getElementById('settings-text'),
     status: document.getElementById('settings-status'),
+    save: document.getElementById('settings-save'),
+    editAsText: document.getElementById('settings-edit-as-text'),
     dirty: false,
     bom: false,
   };
   const kBom = [0xEF, 0xBB, 0xBF];
+  // What the program writes when it closes, over what the panel saved while it ran.
+  const kWrittenAtClose = "its window's Width, Height, Left and Top and the BackGroundOfGraph " +
+      'that it read at its start';
 
   function say(message) {
     panel.status.textContent = message;
   }
 
+  // A file that is not UTF-8 is shown, but kept byte for byte until the visitor chooses to
+  // edit it as text, which turns every byte that is not UTF-8 into U+FFFD.
   function showFile(files) {
     const bytes = files[kSettingsFile];
     panel.bom = !!bytes && kBom.every((b, i) => bytes[i] === b);
-    panel.text.value = bytes ? new TextDecoder().decode(bytes) : '';
+    let utf8 = true;
+    try {
+      panel.text.value = bytes ? new TextDecoder('utf-8', {fatal: true}).decode(bytes) : '';
+    } catch (e) {
+      utf8 = false;
+      panel.text.value = new TextDecoder().decode(bytes);
+    }
     panel.text.placeholder = bytes ? '' : '(no file yet)';
     panel.dirty = false;
+    editable(utf8);
+    if (!utf8) {
+      say(kSettingsFile + ' is not UTF-8 text, so it is kept as it is, byte for byte. To ' +
+          'change it here, choose Edit as text: every byte that is not UTF-8 (shown as \uFFFD) ' +
+          'is then saved as U+FFFD.');
+    }
+  }
+
+  function editable(yes) {
+    panel.text.readOnly = !yes;
+    panel.save.disabled = !yes;
+    panel.editAsText.hidden = yes;
   }
 
   function fileChanged(files) {
@@ -122,11 +147,23 @@
     panel.dirty = true;
     say('Not saved yet.');
   });
-  document.getElementById('settings-save').addEventListener('click', () => {
-    saveFile(bytesOfText(panel.text.value), 'Saved. The program reads it at its next start.');
+  panel.editAsText.addEventListener('click', () => {
+    editable(true);
+    panel.text.focus();
+    say('Editing as text: Save turns every \uFFFD into U+FFFD in the file.');
+  });
+  // While the program runs, its closing writes what it writes whatever the file says.
+  panel.save.addEventListener('click', () => {
+    saveFile(bytesOfText(panel.text.value), state.running ?
+        'Saved. QMW260 is running: when it closes, it writes ' + kWrittenAtClose + ' over ' +
+        'those keys, and every other line stays as you saved it for its next start.' :
+        'Saved. The program reads it at its next start.');
   });
   document.getElementById('settings-delete').addEventListener('click', () => {
-    saveFile(null, 'Deleted. The program starts with its defaults next time.');
+    saveFile(null, state.running ?
+        'Deleted. QMW260 is running: when it closes, it writes a new file with ' +
+        kWrittenAtClose + '; its next start has the defaults of everything else.' :
+        'Deleted. The program starts with its defaults next time.');
   });
   document.getElementById('settings-download').addEventListener('click', () => {
     const bytes = store.load()[kSettingsFile];
@@ -149,8 +186,7 @@
   });
   store.subscribe(fileChanged, panel);
   showFile(store.load());
-  if (!store.persistent) say('This browser keeps no local storage here: the settings last ' +
-                             'only as long as the page.');
+  document.getElementById('storage-off').hidden = store.persistent;
 
   // ------------------------------------------------------------------------------------------
   // The program
