@@ -202,10 +202,50 @@
   const state = {running: false, exitStatus: null, stopped: null, store: store};
   window.qmw260 = state;
 
+  // A file of the program that could not be had, and why, in plain words.
+  class LoadError extends Error {}
+
+  // HTTP's own words for the statuses that a server answers a missing or refused file with.
+  const kReasons = {400: 'Bad Request', 401: 'Unauthorized', 403: 'Forbidden', 404: 'Not Found',
+                    410: 'Gone', 500: 'Internal Server Error', 502: 'Bad Gateway',
+                    503: 'Service Unavailable', 504: 'Gateway Timeout'};
+
+  function fetchFile(name) {
+    const refused = (why) => new LoadError(name + ' could not be loaded: ' + why);
+    return fetch(name).then((response) => {
+      if (response.ok) return response;
+      throw refused(response.status + ' ' + (kReasons[response.status] || response.statusText));
+    }, () => {
+      throw refused('the server did not answer');
+    });
+  }
+
   function compile() {
-    const url = program + '.wasm';
-    return WebAssembly.compileStreaming(fetch(url)).catch(
-        () => fetch(url).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+    const name = program + '.wasm';
+    return fetchFile(name).then((response) => WebAssembly.compileStreaming(response.clone())
+        .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))))
+        .catch((e) => {
+          if (e instanceof LoadError) throw e;
+          throw new LoadError(name + ' could not be loaded: it is no program this browser runs');
+        });
+  }
+
+  // The program's JavaScript, once: a failed load is tried afresh by the next start.
+  function loadScript() {
+    if (typeof createQMW260 === 'function') return Promise.resolve();
+    const name = program + '.js';
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name;
+      script.onload = () => typeof createQMW260 === 'function' ? resolve() :
+          reject(new LoadError(name + ' could not be loaded: it holds no program'));
+      // The element says only that it failed; the server says why.
+      script.onerror = () => {
+        script.remove();
+        fetchFile(name).then(() => reject(new LoadError(name + ' could not be loaded')), reject);
+      };
+      document.body.appendChild(script);
+    });
   }
 
   function ended(message, status) {
@@ -216,16 +256,18 @@
     if (status !== undefined) state.exitStatus = status;
   }
 
-  function start() {
-    notice.hidden = true;
-    state.running = true;
-    state.exitStatus = null;
-    state.stopped = null;
+  function failed(e) {
+    compiled = null;
+    ended(e instanceof LoadError ? e.message : 'QMW260 could not be started: ' + e);
+  }
+
+  function run() {
     createQMW260({
       desktop: desktop,
       settingsStore: store,
+      // Only Cancel in the error box ends the program with a status of its own.
       onProgramEnd: (status) => ended(status === 0 ? 'QMW260 has ended.' :
-          'QMW260 was ended (exit status ' + status + ').', status),
+          'QMW260 was ended by Cancel in its error box, without writing its settings.', status),
       onAbort: (what) => {
         state.stopped = String(what);
         ended('QMW260 stopped: ' + what);
@@ -234,19 +276,25 @@
         compiled = compiled || compile();
         compiled.then((module) => WebAssembly.instantiate(module, imports))
             .then((instance) => receive(instance))
-            .catch((e) => ended('QMW260 could not be loaded: ' + e));
+            .catch(failed);
         return {};
       },
     });
   }
 
+  function start() {
+    notice.hidden = true;
+    state.running = true;
+    state.exitStatus = null;
+    state.stopped = null;
+    // Compiled while the program's script loads; a failure is told where the module is used.
+    compiled = compiled || compile();
+    compiled.catch(() => {});
+    loadScript().then(run).catch(failed);
+  }
+
   document.getElementById('start-again').addEventListener('click', start);
-  compiled = compile();  // while the program's script loads
-  const script = document.createElement('script');
-  script.src = program + '.js';
-  script.onload = start;
-  script.onerror = () => ended('QMW260 could not be loaded (' + script.src + ').');
-  document.body.appendChild(script);
+  start();
 
   // Once the program is up, at the browser's first idle moment, as neither is needed before
   // and both make the browser work: the page names its manifest, which lets the browser
