@@ -1,11 +1,49 @@
-"""The page as a visitor meets it: a load that fails names the file and the server's answer,
+"""The page as a visitor meets it: it says what QMW260 is, with what each button does a click
+away, as the README's table says; a load that fails names the file and the server's answer,
 and "Start again" loads afresh."""
 
 import os
+import re
 import tempfile
 
 import web_e2e
-from web_e2e import browsers
+from web_e2e import By, browsers
+
+
+def readme_buttons():
+    """The README's table of the buttons: the text of each cell, row after row."""
+    with open(os.path.join(web_e2e.ROOT, "README.md"), encoding="utf-8") as f:
+        section = f.read().split("\n## The buttons\n", 1)[1].split("\n#", 1)[0]
+    rows = [[cell.strip().replace("`", "") for cell in line.strip("|").split("|")]
+            for line in section.splitlines() if line.startswith("|")]
+    return [row for row in rows if not re.fullmatch(r"[-| :]*", "".join(row))]
+
+
+class WhatItIs(web_e2e.PageTest):
+    def test_one_heading_one_sentence_and_the_buttons_a_click_away(self):
+        self.assertEqual(self.js("return [...document.querySelectorAll('h1')]"
+                                 ".map(h => h.innerText)"), ["QMW260"])
+        sentence = self.browser.find_element(By.CSS_SELECTOR, ".intro p").text
+        self.assertEqual(sentence.count(". "), 0, sentence)
+        self.assertIn("exclusive-or pen", sentence)
+        table = self.browser.find_element(By.CSS_SELECTOR, ".intro table")
+        self.assertFalse(self.shown(table))
+        self.browser.find_element(By.CSS_SELECTOR, ".intro summary").click()
+        self.assertTrue(self.shown(table))
+        self.assertEqual(self.js("return [...arguments[0].rows].map(r =>"
+                                 " [...r.cells].map(c => c.innerText))", table), readme_buttons())
+
+    def test_assistive_technology_hears_the_desktop_and_the_end_of_the_program(self):
+        heard = lambda selector: self.browser.accessible(
+            self.browser.find_element(By.CSS_SELECTOR, selector))
+        self.assertEqual(heard("#desktop"), ("region", "Desktop", ""))
+        # The notice is a live region before it has anything to say.
+        self.assertEqual(heard("#notice-text"), ("status", "", ""))
+        self.press("quit")
+        self.wait_for_end()
+        self.assertEqual(heard("#notice-text")[0], "status")
+        self.assertEqual(self.browser.find_element(By.ID, "notice-text").text,
+                         "QMW260 has ended.")
 
 
 class Loading(web_e2e.PageTest):

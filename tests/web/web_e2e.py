@@ -191,10 +191,10 @@ class PageTest(unittest.TestCase):
         return self.js("const e = document.activeElement; return e.id || e.tagName.toLowerCase()")
 
     def shown(self, element):
-        """Whether the element is laid out on the page and not hidden."""
-        return self.js("const e = arguments[0];"
-                       "return e.getClientRects().length > 0 &&"
-                       " getComputedStyle(e).visibility === 'visible';", element)
+        """Whether the element is rendered and not hidden, nor within what hides its content
+        (a closed <details>)."""
+        return self.js("return arguments[0].checkVisibility("
+                       "{checkVisibilityCSS: true, visibilityProperty: true});", element)
 
     def keys(self, *keys):
         self.browser.keys(*keys)

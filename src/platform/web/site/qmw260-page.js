@@ -194,6 +194,7 @@
   const desktop = document.getElementById('desktop');
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
+  const startAgain = document.getElementById('start-again');
   // Another of the project's programs for the page (a benchmark's probe) may be asked for.
   const asked = new URLSearchParams(location.search).get('program');
   const program = asked && /^[A-Za-z0-9_]+$/.test(asked) ? asked : 'QMW260';
@@ -248,11 +249,17 @@
     });
   }
 
+  // The notice is a live region, there all the time, so that a screen reader hears it speak.
+  function showNotice(message) {
+    noticeText.textContent = message;
+    notice.classList.toggle('shown', message !== '');
+    startAgain.hidden = message === '';
+  }
+
   function ended(message, status) {
     state.running = false;
-    noticeText.textContent = message;
-    notice.hidden = false;
-    document.getElementById('start-again').focus();
+    showNotice(message);
+    startAgain.focus();
     if (status !== undefined) state.exitStatus = status;
   }
 
@@ -283,7 +290,7 @@
   }
 
   function start() {
-    notice.hidden = true;
+    showNotice('');
     state.running = true;
     state.exitStatus = null;
     state.stopped = null;
@@ -293,7 +300,7 @@
     loadScript().then(run).catch(failed);
   }
 
-  document.getElementById('start-again').addEventListener('click', start);
+  startAgain.addEventListener('click', start);
   start();
 
   // Once the program is up, at the browser's first idle moment, as neither is needed before
