@@ -1,13 +1,28 @@
 """The page as a visitor meets it: it says what QMW260 is, with what each button does a click
-away, as the README's table says; a load that fails names the file and the server's answer,
-and "Start again" loads afresh."""
+away, as the README's table says; it fits the screen, at the sizes of screens and the zooms of
+today and with large text: no sideways scroll, the whole window in view (scaled to fit where
+the screen is narrower, whole device pixels to a pixel of the drawing area), the panel within
+reach and every box on top; a phone's taps press buttons and a finger moves the window. A load
+that fails names the file and the server's answer, and "Start again" loads afresh."""
 
+import math
 import os
 import re
 import tempfile
 
 import web_e2e
-from web_e2e import By, browsers
+from web_e2e import AREA, By, browsers, enlarged, expected_surface
+
+# name: CSS pixels of the page's viewport, device pixel ratio, touch. A zoom is a screen of
+# 1280 x 800 pixels shown at that zoom.
+SCREENS = {
+    "1280 x 800": (1280, 800, 1, False),
+    "1024 x 768": (1024, 768, 1, False),
+    "a phone of 390 x 844 at a ratio of 3": (390, 844, 3, True),
+    "zoom 50 %": (2560, 1600, 0.5, False),
+    "zoom 200 %": (640, 400, 2, False),
+    "zoom 400 %": (320, 200, 4, False),
+}
 
 
 def readme_buttons():
@@ -44,6 +59,107 @@ class WhatItIs(web_e2e.PageTest):
         self.assertEqual(heard("#notice-text")[0], "status")
         self.assertEqual(self.browser.find_element(By.ID, "notice-text").text,
                          "QMW260 has ended.")
+
+
+class FittingPage(web_e2e.PageTest):
+    def assertFits(self):
+        """No sideways scroll, the window wholly on the desktop (which lies on the page), the
+        panel reachable, and a box on top of everything."""
+        self.assertEqual(self.js("const e = document.documentElement;"
+                                 "return [scrollX, e.scrollWidth <= e.clientWidth]"), [0, True],
+                         "the page does not scroll sideways")
+        inside = self.js(
+            "const w = document.querySelector('.qmw-window').getBoundingClientRect();"
+            "const d = document.getElementById('desktop').getBoundingClientRect();"
+            "return [d.left >= 0, d.right <= innerWidth, w.left >= d.left - .5,"
+            " w.right <= d.right + .5, w.top >= d.top - .5, w.bottom <= d.bottom + .5];")
+        self.assertEqual(inside, [True] * 6, "the whole window on the desktop, on the page")
+        save = self.browser.find_element(By.ID, "settings-save")
+        self.assertTrue(self.js(
+            "const e = arguments[0]; e.scrollIntoView({block: 'center'});"
+            "const r = e.getBoundingClientRect();"
+            "return document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)"
+            " === e && r.left >= 0 && r.right <= innerWidth;", save), "the panel's Save")
+        self.js("scrollTo(0, 0)")
+        self.press("link")  # the browser refuses the clipboard: the error box
+        self.wait_for_box()
+        self.assertBoxOnTop()
+        self.box_button("OK").click()
+        self.wait_until(lambda: not self.box(), "the box to go")
+
+
+class Screens(FittingPage):
+    def show_on(self, screen):
+        self.browser.set_viewport(*SCREENS[screen])
+        self.open_page()
+
+    def test_the_page_fits_every_screen(self):
+        for screen in SCREENS:
+            with self.subTest(screen):
+                self.show_on(screen)
+                self.assertFits()
+
+    def test_on_a_phone_the_window_is_scaled_to_whole_device_pixels_a_pixel_and_touched(self):
+        self.show_on("a phone of 390 x 844 at a ratio of 3")
+        desktop, frame = self.js("return [document.getElementById('desktop').clientWidth,"
+                                 " document.querySelector('.qmw-window').offsetWidth]")
+        # As many whole device pixels a pixel as fit: two, where the page's scroll bar takes no
+        # room, as a phone's does not.
+        per_pixel = math.floor(3 * desktop / frame)
+        if desktop == 390:
+            self.assertEqual(per_pixel, 2)
+        # The canvas has that many device pixels a pixel, and shows them on as many of the
+        # screen.
+        self.assertEqual(self.js(
+            "const c = document.querySelector('.qmw-window canvas');"
+            "const r = c.getBoundingClientRect();"
+            "return [c.width, c.height, Math.round(r.width * devicePixelRatio),"
+            " Math.round(r.height * devicePixelRatio)];"), [per_pixel * AREA["AREA_WIDTH"],
+            per_pixel * AREA["AREA_HEIGHT"]] * 2)
+        self.js("arguments[0].scrollIntoView({block: 'center'})", self.window())
+        self.button("button1").tap()
+        self.wait_for_surface(enlarged(expected_surface("button1"), per_pixel),
+                              "Button1's lines, tapped, at whole device pixels a pixel")
+        x, y = self.browser.centre(self.title_bar())
+        self.browser.drag_finger_through((x, y), (x, y + 20), (x, y + 40))
+        top = 20 + round(40 * 3 / per_pixel)  # the finger's CSS pixels in the window's own
+        self.wait_until(lambda: self.geometry()[1] == top, "the window to follow the finger")
+        self.reload()  # which closes the window
+        self.assertIn(f"Top={top}\r\n".encode(), self.settings_file())
+
+    def test_zoomed_out_the_drawing_area_is_scaled_smoothly_and_every_line_shows(self):
+        self.show_on("zoom 50 %")
+        self.press("button1", "button2")
+        width, height, pixels = expected_surface("button1", "button2")
+        white = b"\xff" * 3
+
+        def lost():
+            """The pixels of the lines that show on no device pixel."""
+            shown = self.canvas()
+            self.assertEqual(shown[:2], (width // 2, height // 2))
+            return [(x, y) for y in range(height) for x in range(width)
+                    if pixels[3 * (y * width + x):][:3] != white and
+                    shown[2][3 * (y // 2 * shown[0] + x // 2):][:3] == white]
+
+        self.wait_until(lambda: not lost(), "every pixel of the lines to show")
+
+
+class LargeText(FittingPage):
+    TEXT_SIZE = 32  # twice the browser's default
+    LAYOUT = 2
+
+    def test_the_page_fits_and_the_title_bar_grows_with_the_text(self):
+        self.assertFits()
+        bar, font, glyphs_inside = self.js(
+            "const bar = document.querySelector('.qmw-window .qmw-titlebar');"
+            "const range = document.createRange();"
+            "range.selectNodeContents(bar.querySelector('.qmw-caption'));"
+            "const t = range.getBoundingClientRect(), b = bar.getBoundingClientRect();"
+            "return [b.height, parseFloat(getComputedStyle(bar).fontSize),"
+            " t.top >= b.top && t.bottom <= b.bottom];")
+        self.assertEqual(font, 24)
+        self.assertGreaterEqual(bar, 2 * font)
+        self.assertTrue(glyphs_inside, "the caption's text within its title bar")
 
 
 class Loading(web_e2e.PageTest):

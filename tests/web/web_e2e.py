@@ -86,6 +86,31 @@ def expected_surface(*presses):
     return int(width), int(height), pixels
 
 
+def enlarged(surface, factor):
+    """The picture with every pixel made a square of factor by factor."""
+    width, height, pixels = surface
+    rows = []
+    for y in range(height):
+        line = pixels[3 * width * y:3 * width * (y + 1)]
+        rows.append(b"".join(line[3 * x:3 * x + 3] * factor for x in range(width)) * factor)
+    return factor * width, factor * height, b"".join(rows)
+
+
+# The end of a script that waits until what it changed is on the screen: the frame after the
+# next has been drawn.
+SHOWN_FRAME = ("return new Promise(done => requestAnimationFrame("
+               "() => requestAnimationFrame(() => done())));")
+
+
+def differing_pixels(first, second):
+    """How many pixels of two pictures of a size differ by more than a few levels, and a mask
+    of them."""
+    from PIL import ImageChops
+    channels = ImageChops.difference(first, second).split()
+    mask = functools.reduce(ImageChops.lighter, channels).point(lambda v: v > 8 and 255)
+    return mask.histogram()[255], mask
+
+
 class PageTest(unittest.TestCase):
     """A test case with the page open in a browser of its own class."""
 
@@ -305,30 +330,37 @@ class PageTest(unittest.TestCase):
 
     # --- what the screen shows --------------------------------------------------------------
 
-    def picture_of(self, element):
-        """What the screen shows within the element's border, as the element lies on the screen
-        (transforms included), in device pixels: a PIL image. The device pixels that the border
-        shares with what lies beside it are left out."""
-        from PIL import Image
+    def inner_rect(self, element):
+        """The element's rectangle on the screen (transforms included), in CSS pixels of the
+        viewport, less the device pixels that its border shares with what lies beside it."""
         left, top, right, bottom, ratio = self.js(
             "const r = arguments[0].getBoundingClientRect();"
             "return [r.left, r.top, r.right, r.bottom, devicePixelRatio];", element)
         inset = 2 / ratio
-        width, height, rgb = self.browser.screenshot(
-            (left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset))
-        return Image.frombytes("RGB", (width, height), rgb)
+        return left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset
+
+    def picture(self, rect):
+        """What the screen shows in the rectangle of the viewport, as a PIL image of a pixel for
+        each CSS pixel, the mean of its device pixels: engines draw the edges of glyphs a
+        little differently from one frame to the next where they scale a layer."""
+        from PIL import Image
+        width, height, rgb = self.browser.screenshot(rect)
+        ratio = max(1, round(self.js("return devicePixelRatio")))
+        return Image.frombytes("RGB", (width, height), rgb).reduce(ratio)
 
     def assertBoxOnTop(self):
         """The box that shows is what the screen shows in its area: a picture of that area is the
         same when every window but the box is hidden, so nothing of the window lies above it."""
         box = self.browser.find_element(By.CSS_SELECTOR, ".qmw-box")
-        self.js("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'})", box)
+        self.js("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'});" +
+                SHOWN_FRAME, box)
+        area = self.inner_rect(box)
         hide = ("document.querySelectorAll('.qmw-window:not(.qmw-box)')"
-                ".forEach(w => w.style.visibility = arguments[0]);")
-        seen = self.picture_of(box)
+                ".forEach(w => w.style.visibility = arguments[0]);" + SHOWN_FRAME)
+        seen = self.picture(area)
         self.js(hide, "hidden")
         try:
-            alone = self.picture_of(box)
+            alone = self.picture(area)
         finally:
             self.js(hide, "")
         self.assertSamePicture(seen, alone, "the box's area with the window and without it")
@@ -337,13 +369,17 @@ class PageTest(unittest.TestCase):
         """Two pictures (PIL images) show the same: pixels that differ by more than a few levels
         are no more than one in a thousand, as the browser's rendering of an edge or of a
         glyph may vary that much from one frame to the next, and anything that lies over one
-        picture and not the other changes far more."""
-        from PIL import ImageChops
+        picture and not the other changes far more. An engine may round a place that lies
+        between pixels one way in one frame and the other in the next: the second picture may
+        lie a pixel off in any direction."""
         self.assertEqual(first.size, second.size, f"the size of {what}")
-        channels = ImageChops.difference(first, second).split()
-        differing = functools.reduce(ImageChops.lighter, channels).point(lambda v: v > 8 and 255)
-        count = differing.histogram()[255]
-        if count > first.size[0] * first.size[1] / 1000:
+        width, height = first.size
+        inner = first.crop((1, 1, width - 1, height - 1))
+        count, differing = min(
+            (differing_pixels(inner, second.crop((1 + dx, 1 + dy, width - 1 + dx,
+                                                  height - 1 + dy)))
+             for dx in (-1, 0, 1) for dy in (-1, 0, 1)), key=lambda found: found[0])
+        if count > width * height / 1000:
             kept = tempfile.mkdtemp(prefix="qmw260-pictures-")
             for name, picture in zip(("first", "second"), (first, second)):
                 picture.save(os.path.join(kept, name + ".png"))

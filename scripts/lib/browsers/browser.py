@@ -249,6 +249,9 @@ class Browser:
     def tap_at(self, x, y):
         self.perform(pressed_pointer("touch", (x, y)))
 
+    def drag_finger_through(self, *points):
+        self.perform(pressed_pointer("touch", *points))
+
     def keys(self, *keys):
         self.perform(keyboard(keys))
 

@@ -60,13 +60,18 @@ mergeInto(LibraryManager.library, {
         box.buttons[(at + step) % box.buttons.length].focus();
       }
     });
-    // Over the middle of its window, or of the desktop.
-    var over = owner ? QMW.elements[owner].element : QMW.root.parentElement;
-    var o = over.getBoundingClientRect(), d = QMW.root.parentElement.getBoundingClientRect();
-    var left = o.left - d.left + (o.width - frame.offsetWidth) / 2;
-    var top = o.top - d.top + (o.height - frame.offsetHeight) / 3;
-    frame.style.left = Math.max(0, Math.round(left)) + 'px';
-    frame.style.top = Math.max(0, Math.round(top)) + 'px';
+    // Over the middle of its window, or of the desktop, and in view, in the windows' own
+    // coordinates.
+    var area = QMWElements.visibleArea(), w = owner && QMW.elements[owner];
+    var over = w ? {left: w.left, top: w.top, width: w.element.offsetWidth,
+                    height: w.element.offsetHeight} : {left: area.left, top: 0,
+                                                       width: area.width, height: area.height};
+    var left = Math.min(over.left + (over.width - frame.offsetWidth) / 2,
+                        area.left + area.width - frame.offsetWidth);
+    var top = Math.min(over.top + (over.height - frame.offsetHeight) / 3,
+                       area.height - frame.offsetHeight);
+    frame.style.left = Math.round(Math.max(area.left, left)) + 'px';
+    frame.style.top = Math.round(Math.max(0, top)) + 'px';
     QMWBoxes.setWindowsInert(true);
     box.buttons[0].focus();
     QMWBoxes.boxes.push(box);
