@@ -150,9 +150,32 @@ class Settings(web_e2e.PageTest):
         corner = self.window().find_element(By.CSS_SELECTOR, ".qmw-edge-corner")
         self.drag(corner, -550, -470)
         self.wait_until(lambda: self.geometry() == (20, 20, 120, 1), "the smallest window")
+        # Its frame follows the client area, the caption cut short, and the corner to resize
+        # it by lies at the client area's corner.
+        frame, client, cut, corner_beyond = self.js(
+            "const w = document.querySelector('.qmw-window');"
+            "const c = w.querySelector('.qmw-client').getBoundingClientRect();"
+            "const caption = w.querySelector('.qmw-caption');"
+            "const corner = w.querySelector('.qmw-edge-corner').getBoundingClientRect();"
+            "return [w.offsetWidth, c.width, caption.scrollWidth > caption.clientWidth,"
+            " corner.right - c.right];")
+        self.assertEqual((frame, cut), (client + 2, True))
+        self.assertLessEqual(corner_beyond, 10)
         self.press_close_box()
         self.wait_for_end()
         self.assertIn(b"Width=120\r\nHeight=1\r\n", self.settings_file())
+
+    def test_the_window_is_not_made_larger_than_the_desktop(self):
+        corner = self.window().find_element(By.CSS_SELECTOR, ".qmw-edge-corner")
+        self.drag(corner, 550, 0)
+        desktop = self.js("return document.getElementById('desktop').clientWidth")
+        self.wait_until(lambda: self.geometry() == (20, 20, desktop - 20 - 2, 436),
+                        "the window to reach the desktop's right edge and no further")
+        # Its close box is still there to be pressed.
+        self.assertTrue(self.js(
+            "const b = document.querySelector('.qmw-titlebar .qmw-close');"
+            "const r = b.getBoundingClientRect();"
+            "return b.contains(document.elementFromPoint(r.left + r.width / 2, r.top + 4));"))
 
     def press_close_box(self):
         self.window().find_element(By.CSS_SELECTOR, ".qmw-titlebar .qmw-close").click()

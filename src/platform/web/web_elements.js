@@ -248,8 +248,9 @@ mergeInto(LibraryManager.library, {
       edge.addEventListener('pointerdown', function(event) {
         QMWElements.startDrag(w, event, function(dx, dy, from) {
           var area = QMWElements.visibleArea();
-          var frameWidth = frame.offsetWidth - from.width;
-          var frameHeight = frame.offsetHeight - from.height;
+          // What the frame adds to the client area (its border, its title bar).
+          var frameWidth = frame.offsetWidth - w.width;
+          var frameHeight = frame.offsetHeight - w.height;
           var widest = Math.max(from.width, area.left + area.width - from.left - frameWidth);
           var tallest = Math.max(from.height, area.height - from.top - frameHeight);
           QMW.queue(id, QMW.RESIZE,
