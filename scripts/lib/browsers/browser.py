@@ -305,6 +305,11 @@ class Browser:
     def remove_page_script(self, added):
         raise NotImplementedError
 
+    def script_seconds(self):
+        """How long the page has run its scripts so far, in seconds."""
+        raise self.unsupported("tell how long the page's scripts have run",
+                               "its protocol keeps no such count")
+
     def accessible(self, element):
         """The role, name and description that assistive technology is given for the element."""
         raise self.unsupported("tell what assistive technology is given",

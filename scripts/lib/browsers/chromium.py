@@ -193,6 +193,11 @@ class Chromium(Browser):
     def remove_page_script(self, added):
         self.page("Page.removeScriptToEvaluateOnNewDocument", added)
 
+    def script_seconds(self):
+        self.page("Performance.enable")
+        metrics = self.page("Performance.getMetrics")["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "ScriptDuration")
+
     def accessible(self, element):
         found = self.page("Runtime.evaluate", {"expression": f"__qmwKept[{element.handle}]"})
         node = self.page("Accessibility.getPartialAXTree", {
