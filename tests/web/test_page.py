@@ -63,11 +63,12 @@ class WhatItIs(web_e2e.PageTest):
 
 class FittingPage(web_e2e.PageTest):
     def assertFits(self):
-        """No sideways scroll, the window wholly on the desktop (which lies on the page), the
-        panel reachable, and a box on top of everything."""
+        """The page at its start, neither scrolled by the first focus nor wider than the screen,
+        the window wholly on the desktop (which lies on the page), the panel reachable, and a
+        box on top of everything."""
         self.assertEqual(self.js("const e = document.documentElement;"
-                                 "return [scrollX, e.scrollWidth <= e.clientWidth]"), [0, True],
-                         "the page does not scroll sideways")
+                                 "return [scrollX, scrollY, e.scrollWidth <= e.clientWidth]"),
+                         [0, 0, True], "the page shown from its start, with nothing sideways")
         inside = self.js(
             "const w = document.querySelector('.qmw-window').getBoundingClientRect();"
             "const d = document.getElementById('desktop').getBoundingClientRect();"
