@@ -32,6 +32,7 @@ mergeInto(LibraryManager.library, {
     // the view is the desktop itself.
     view: {scale: 1, left: 0},
     dragging: false,
+    desktopMargin: 8,  // CSS pixels of desktop below the lowest window it grows to hold
 
     // The part of the desktop in view, in the windows' own coordinates; a window dragged keeps
     // its title bar within it.
@@ -52,7 +53,8 @@ mergeInto(LibraryManager.library, {
     },
 
     // Fits the view to the desktop and the windows on it, and lets the desktop grow downwards
-    // to hold those that begin within it. The scale stays while a window is dragged.
+    // to hold those that begin within it. The scale and the desktop's height stay while a
+    // window is dragged, so that the drag goes by the view it began in.
     fitView: function() {
       if (QMW.ended) return;
       var desktop = QMW.root.parentElement, view = QMWElements.view;
@@ -82,7 +84,9 @@ mergeInto(LibraryManager.library, {
         var bottom = Math.max.apply(null, [0].concat(windows.filter(function(r) {
           return r.top < natural;
         }).map(function(r) { return r.top + r.element.offsetHeight; })));
-        if (bottom > natural) desktop.style.minHeight = Math.ceil(bottom * scale) + 8 + 'px';
+        if (bottom > natural) {
+          desktop.style.minHeight = Math.ceil(bottom * scale) + QMWElements.desktopMargin + 'px';
+        }
       }
       root.height = scale === 1 ? '' : desktop.clientHeight / scale + 'px';
       if (rescaled) QMWElements.layOutImages();

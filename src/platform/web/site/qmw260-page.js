@@ -150,7 +150,8 @@
   panel.editAsText.addEventListener('click', () => {
     editable(true);
     panel.text.focus();
-    say('Editing as text: Save turns every \uFFFD into U+FFFD in the file.');
+    say('Editing as text: Save writes it as UTF-8, with U+FFFD (\uFFFD) for each byte that ' +
+        'was not UTF-8.');
   });
   // While the program runs, its closing writes what it writes whatever the file says.
   panel.save.addEventListener('click', () => {
