@@ -81,8 +81,12 @@ class FittingPage(web_e2e.PageTest):
             "const r = e.getBoundingClientRect();"
             "return document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)"
             " === e && r.left >= 0 && r.right <= innerWidth;", save), "the panel's Save")
-        self.js("scrollTo(0, 0)")
-        self.press("link")  # the browser refuses the clipboard: the error box
+        # The link's box (or the error box, where the browser refuses the clipboard), the
+        # button first scrolled into view and shown there: an engine that scrolls apart from
+        # the page's own script would take the click at the place before the scroll.
+        self.js("arguments[0].scrollIntoView({block: 'center'});" + web_e2e.SHOWN_FRAME,
+                self.button("link"))
+        self.press("link")
         self.wait_for_box()
         self.assertBoxOnTop()
         self.box_button("OK").click()
