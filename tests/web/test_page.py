@@ -34,33 +34,6 @@ def readme_buttons():
     return [row for row in rows if not re.fullmatch(r"[-| :]*", "".join(row))]
 
 
-class WhatItIs(web_e2e.PageTest):
-    def test_one_heading_one_sentence_and_the_buttons_a_click_away(self):
-        self.assertEqual(self.js("return [...document.querySelectorAll('h1')]"
-                                 ".map(h => h.innerText)"), ["QMW260"])
-        sentence = self.browser.find_element(By.CSS_SELECTOR, ".intro p").text
-        self.assertEqual(sentence.count(". "), 0, sentence)
-        self.assertIn("exclusive-or pen", sentence)
-        table = self.browser.find_element(By.CSS_SELECTOR, ".intro table")
-        self.assertFalse(self.shown(table))
-        self.browser.find_element(By.CSS_SELECTOR, ".intro summary").click()
-        self.assertTrue(self.shown(table))
-        self.assertEqual(self.js("return [...arguments[0].rows].map(r =>"
-                                 " [...r.cells].map(c => c.innerText))", table), readme_buttons())
-
-    def test_assistive_technology_hears_the_desktop_and_the_end_of_the_program(self):
-        heard = lambda selector: self.browser.accessible(
-            self.browser.find_element(By.CSS_SELECTOR, selector))
-        self.assertEqual(heard("#desktop"), ("region", "Desktop", ""))
-        # The notice is a live region before it has anything to say.
-        self.assertEqual(heard("#notice-text"), ("status", "", ""))
-        self.press("quit")
-        self.wait_for_end()
-        self.assertEqual(heard("#notice-text")[0], "status")
-        self.assertEqual(self.browser.find_element(By.ID, "notice-text").text,
-                         "QMW260 has ended.")
-
-
 class FittingPage(web_e2e.PageTest):
     def assertFits(self):
         """The page at its start, neither scrolled by the first focus nor wider than the screen,
@@ -93,9 +66,13 @@ class FittingPage(web_e2e.PageTest):
         self.wait_until(lambda: not self.box(), "the box to go")
 
 
-class Screens(FittingPage):
+# One browser for the tests at the browser's default text size, whose start is the most of
+# their time in some engines; each test that needs a screen of its own sets it.
+class Page(FittingPage):
     def show_on(self, screen):
+        """Opens the page afresh on the screen, which the test's end sets back."""
         self.browser.set_viewport(*SCREENS[screen])
+        self.addCleanup(self.browser.set_viewport, *SCREENS["1280 x 800"])
         self.open_page()
 
     def test_the_page_fits_every_screen(self):
@@ -148,26 +125,31 @@ class Screens(FittingPage):
 
         self.wait_until(lambda: not lost(), "every pixel of the lines to show")
 
+    def test_one_heading_one_sentence_and_the_buttons_a_click_away(self):
+        self.assertEqual(self.js("return [...document.querySelectorAll('h1')]"
+                                 ".map(h => h.innerText)"), ["QMW260"])
+        sentence = self.browser.find_element(By.CSS_SELECTOR, ".intro p").text
+        self.assertEqual(sentence.count(". "), 0, sentence)
+        self.assertIn("exclusive-or pen", sentence)
+        table = self.browser.find_element(By.CSS_SELECTOR, ".intro table")
+        self.assertFalse(self.shown(table))
+        self.browser.find_element(By.CSS_SELECTOR, ".intro summary").click()
+        self.assertTrue(self.shown(table))
+        self.assertEqual(self.js("return [...arguments[0].rows].map(r =>"
+                                 " [...r.cells].map(c => c.innerText))", table), readme_buttons())
 
-class LargeText(FittingPage):
-    TEXT_SIZE = 32  # twice the browser's default
-    LAYOUT = 2
+    def test_assistive_technology_hears_the_desktop_and_the_end_of_the_program(self):
+        heard = lambda selector: self.browser.accessible(
+            self.browser.find_element(By.CSS_SELECTOR, selector))
+        self.assertEqual(heard("#desktop"), ("region", "Desktop", ""))
+        # The notice is a live region before it has anything to say.
+        self.assertEqual(heard("#notice-text"), ("status", "", ""))
+        self.press("quit")
+        self.wait_for_end()
+        self.assertEqual(heard("#notice-text")[0], "status")
+        self.assertEqual(self.browser.find_element(By.ID, "notice-text").text,
+                         "QMW260 has ended.")
 
-    def test_the_page_fits_and_the_title_bar_grows_with_the_text(self):
-        self.assertFits()
-        bar, font, glyphs_inside = self.js(
-            "const bar = document.querySelector('.qmw-window .qmw-titlebar');"
-            "const range = document.createRange();"
-            "range.selectNodeContents(bar.querySelector('.qmw-caption'));"
-            "const t = range.getBoundingClientRect(), b = bar.getBoundingClientRect();"
-            "return [b.height, parseFloat(getComputedStyle(bar).fontSize),"
-            " t.top >= b.top && t.bottom <= b.bottom];")
-        self.assertEqual(font, 24)
-        self.assertGreaterEqual(bar, 2 * font)
-        self.assertTrue(glyphs_inside, "the caption's text within its title bar")
-
-
-class Loading(web_e2e.PageTest):
     def test_a_missing_file_is_named_with_the_servers_answer_and_start_again_loads_afresh(self):
         for missing in ("QMW260.wasm", "QMW260.js"):
             with self.subTest(missing), tempfile.TemporaryDirectory() as partial:
@@ -191,6 +173,24 @@ class Loading(web_e2e.PageTest):
 
     def site_directory(self):
         return os.path.abspath(web_e2e.ARGS.site)
+
+
+class LargeText(FittingPage):
+    TEXT_SIZE = 32  # twice the browser's default
+    LAYOUT = 2
+
+    def test_the_page_fits_and_the_title_bar_grows_with_the_text(self):
+        self.assertFits()
+        bar, font, glyphs_inside = self.js(
+            "const bar = document.querySelector('.qmw-window .qmw-titlebar');"
+            "const range = document.createRange();"
+            "range.selectNodeContents(bar.querySelector('.qmw-caption'));"
+            "const t = range.getBoundingClientRect(), b = bar.getBoundingClientRect();"
+            "return [b.height, parseFloat(getComputedStyle(bar).fontSize),"
+            " t.top >= b.top && t.bottom <= b.bottom];")
+        self.assertEqual(font, 24)
+        self.assertGreaterEqual(bar, 2 * font)
+        self.assertTrue(glyphs_inside, "the caption's text within its title bar")
 
 
 if __name__ == "__main__":
