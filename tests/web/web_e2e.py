@@ -25,6 +25,8 @@ import tempfile
 import time
 import unittest
 
+from PIL import Image, ImageChops
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
 import browsers  # noqa: E402  (found through the path just set)
@@ -105,7 +107,6 @@ SHOWN_FRAME = ("return new Promise(done => requestAnimationFrame("
 def differing_pixels(first, second):
     """How many pixels of two pictures of a size differ by more than a few levels, and a mask
     of them."""
-    from PIL import ImageChops
     channels = ImageChops.difference(first, second).split()
     mask = functools.reduce(ImageChops.lighter, channels).point(lambda v: v > 8 and 255)
     return mask.histogram()[255], mask
@@ -343,7 +344,6 @@ class PageTest(unittest.TestCase):
         """What the screen shows in the rectangle of the viewport, as a PIL image of a pixel for
         each CSS pixel, the mean of its device pixels: engines draw the edges of glyphs a
         little differently from one frame to the next where they scale a layer."""
-        from PIL import Image
         width, height, rgb = self.browser.screenshot(rect)
         ratio = max(1, round(self.js("return devicePixelRatio")))
         return Image.frombytes("RGB", (width, height), rgb).reduce(ratio)
