@@ -68,6 +68,16 @@ class Animation(web_e2e.PageTest):
         self.assertGreaterEqual(took, 3 * FAST_RUN_SECONDS)
         self.assertSurface(self.before, what="the drawing area after three nested runs")
 
+    def test_a_click_queued_before_its_button_was_disabled_is_dropped(self):
+        # Both clicks in one turn of the page, so that both are queued, with Clear enabled,
+        # before the program takes the first: the run has disabled Clear when it takes the
+        # second. Clear would have painted the bars white.
+        self.js("arguments[0].click(); arguments[1].click();",
+                self.button("button6"), self.button("clear"))
+        self.wait_until(lambda: self.disabled() == [True, True], "the run to start")
+        self.wait_until(lambda: self.disabled() == [False, False], "the run to end")
+        self.assertSurface(self.before, what="the drawing area after the run, Clear dropped")
+
     def test_lines_drawn_during_a_run_stay_and_the_squares_still_go(self):
         self.run_and_watch("button6", during=("button2",))
         self.assertSurface(expected_surface(*BEFORE, "button2"),

@@ -7,19 +7,9 @@ one CSS pixel per bitmap pixel, and the settings keep the design's size."""
 import math
 
 import web_e2e
-from web_e2e import AREA, BUTTONS, expected_surface, scaled_rect
+from web_e2e import AREA, BUTTONS, enlarged, expected_surface, scaled_rect
 
 PRESSES = ("button4", "button1", "button3", "shapes")
-
-
-def doubled(surface):
-    """The picture with every pixel made a square of two by two."""
-    width, height, pixels = surface
-    rows = []
-    for y in range(height):
-        line = pixels[3 * width * y:3 * width * (y + 1)]
-        rows.append(b"".join(line[3 * x:3 * x + 3] * 2 for x in range(width)) * 2)
-    return 2 * width, 2 * height, b"".join(rows)
 
 
 def covered(count, scale, size):
@@ -50,7 +40,7 @@ class DevicePixelRatio2(ScaledPage):
     def test_each_bitmap_pixel_is_a_square_of_two_by_two(self):
         self.check_canvas_size()
         self.press(*PRESSES)
-        expected = doubled(expected_surface(*PRESSES))
+        expected = enlarged(expected_surface(*PRESSES), 2)
         self.wait_for_surface(expected, "the figures at twice the size")
         self.run_fast_animation()
         self.assertSurface(expected, what="the figures at twice the size after a run")

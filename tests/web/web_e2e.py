@@ -15,6 +15,7 @@ show comes from e2e_expected_surface of a native build.
 
 import argparse
 import base64
+import functools
 import math
 import os
 import re
@@ -23,6 +24,8 @@ import sys
 import tempfile
 import time
 import unittest
+
+from PIL import Image, ImageChops
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
@@ -83,6 +86,30 @@ def expected_surface(*presses):
     magic, width, height, maximum, pixels = data.split(maxsplit=4)
     assert magic == b"P6" and maximum == b"255"
     return int(width), int(height), pixels
+
+
+def enlarged(surface, factor):
+    """The picture with every pixel made a square of factor by factor."""
+    width, height, pixels = surface
+    rows = []
+    for y in range(height):
+        line = pixels[3 * width * y:3 * width * (y + 1)]
+        rows.append(b"".join(line[3 * x:3 * x + 3] * factor for x in range(width)) * factor)
+    return factor * width, factor * height, b"".join(rows)
+
+
+# The end of a script that waits until what it changed is on the screen: the frame after the
+# next has been drawn.
+SHOWN_FRAME = ("return new Promise(done => requestAnimationFrame("
+               "() => requestAnimationFrame(() => done())));")
+
+
+def differing_pixels(first, second):
+    """How many pixels of two pictures of a size differ by more than a few levels, and a mask
+    of them."""
+    channels = ImageChops.difference(first, second).split()
+    mask = functools.reduce(ImageChops.lighter, channels).point(lambda v: v > 8 and 255)
+    return mask.histogram()[255], mask
 
 
 class PageTest(unittest.TestCase):
@@ -182,10 +209,18 @@ class PageTest(unittest.TestCase):
             self.button(name).click()
 
     def focused_button_name(self):
+        """The design's name of the button with the focus, else the focused element's id, else
+        its tag (the window's text box is "textarea")."""
         for name in BUTTONS:
             if self.js("return document.activeElement === arguments[0]", self.button(name)):
                 return name
-        return self.js("return document.activeElement.tagName.toLowerCase()")
+        return self.js("const e = document.activeElement; return e.id || e.tagName.toLowerCase()")
+
+    def shown(self, element):
+        """Whether the element is rendered and not hidden, nor within what hides its content
+        (a closed <details>)."""
+        return self.js("return arguments[0].checkVisibility("
+                       "{checkVisibilityCSS: true, visibilityProperty: true});", element)
 
     def keys(self, *keys):
         self.browser.keys(*keys)
@@ -264,6 +299,25 @@ class PageTest(unittest.TestCase):
                 "qmw260.store.save(files, null);",
                 base64.b64encode(data).decode(), SETTINGS_FILE)
 
+    # What the browser's storage can do to the store: fill the origin's storage with other
+    # data until not one more character fits, or block it (each write refused as insecure).
+
+    def fill_storage(self):
+        self.js("let n = 1 << 24, i = 0;"
+                "while (n > 0) {"
+                "  try { localStorage.setItem('filler ' + i, 'x'.repeat(n)); ++i; }"
+                "  catch (e) { n >>= 1; } }")
+
+    def empty_storage_of_filler(self):
+        self.js("Object.keys(localStorage).filter(k => k.startsWith('filler '))"
+                ".forEach(k => localStorage.removeItem(k));")
+
+    def block_storage(self, blocked):
+        self.js("const s = Storage.prototype;"
+                "if (arguments[0]) { s.keptSetItem = s.setItem; s.setItem = () => {"
+                "  throw new DOMException('The operation is insecure.', 'SecurityError'); }; }"
+                "else { s.setItem = s.keptSetItem; }", blocked)
+
     def program_ended(self):
         return self.js("return qmw260.running ? null : [qmw260.exitStatus,"
                        " document.getElementById('notice-text').textContent]")
@@ -274,3 +328,60 @@ class PageTest(unittest.TestCase):
     def start_again(self):
         """Clicks the page's Start again, which shows once the program has ended."""
         self.browser.find_element(By.ID, "start-again").click()
+
+    # --- what the screen shows --------------------------------------------------------------
+
+    def inner_rect(self, element):
+        """The element's rectangle on the screen (transforms included), in CSS pixels of the
+        viewport, less the device pixels that its border shares with what lies beside it."""
+        left, top, right, bottom, ratio = self.js(
+            "const r = arguments[0].getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom, devicePixelRatio];", element)
+        inset = 2 / ratio
+        return left + inset, top + inset, right - left - 2 * inset, bottom - top - 2 * inset
+
+    def picture(self, rect):
+        """What the screen shows in the rectangle of the viewport, as a PIL image of a pixel for
+        each CSS pixel, the mean of its device pixels: engines draw the edges of glyphs a
+        little differently from one frame to the next where they scale a layer."""
+        width, height, rgb = self.browser.screenshot(rect)
+        ratio = max(1, round(self.js("return devicePixelRatio")))
+        return Image.frombytes("RGB", (width, height), rgb).reduce(ratio)
+
+    def assertBoxOnTop(self):
+        """The box that shows is what the screen shows in its area: a picture of that area is the
+        same when every window but the box is hidden, so nothing of the window lies above it."""
+        box = self.browser.find_element(By.CSS_SELECTOR, ".qmw-box")
+        self.js("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'});" +
+                SHOWN_FRAME, box)
+        area = self.inner_rect(box)
+        hide = ("document.querySelectorAll('.qmw-window:not(.qmw-box)')"
+                ".forEach(w => w.style.visibility = arguments[0]);" + SHOWN_FRAME)
+        seen = self.picture(area)
+        self.js(hide, "hidden")
+        try:
+            alone = self.picture(area)
+        finally:
+            self.js(hide, "")
+        self.assertSamePicture(seen, alone, "the box's area with the window and without it")
+
+    def assertSamePicture(self, first, second, what):
+        """Two pictures (PIL images) show the same: pixels that differ by more than a few levels
+        are no more than one in a thousand, as the browser's rendering of an edge or of a
+        glyph may vary that much from one frame to the next, and anything that lies over one
+        picture and not the other changes far more. An engine may round a place that lies
+        between pixels one way in one frame and the other in the next: the second picture may
+        lie a pixel off in any direction."""
+        self.assertEqual(first.size, second.size, f"the size of {what}")
+        width, height = first.size
+        inner = first.crop((1, 1, width - 1, height - 1))
+        count, differing = min(
+            (differing_pixels(inner, second.crop((1 + dx, 1 + dy, width - 1 + dx,
+                                                  height - 1 + dy)))
+             for dx in (-1, 0, 1) for dy in (-1, 0, 1)), key=lambda found: found[0])
+        if count > width * height / 1000:
+            kept = tempfile.mkdtemp(prefix="qmw260-pictures-")
+            for name, picture in zip(("first", "second"), (first, second)):
+                picture.save(os.path.join(kept, name + ".png"))
+            self.fail(f"{what}: {count} pixels differ, within {differing.getbbox()} "
+                      f"(pictures in {kept})")

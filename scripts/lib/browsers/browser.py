@@ -7,6 +7,7 @@ the browser dispatches them as it does a user's. Scripts run as the page's own, 
 comes back as JSON, and the page's elements travel both ways as handles kept in the page.
 """
 
+import contextlib
 import io
 import json
 import math
@@ -248,6 +249,9 @@ class Browser:
     def tap_at(self, x, y):
         self.perform(pressed_pointer("touch", (x, y)))
 
+    def drag_finger_through(self, *points):
+        self.perform(pressed_pointer("touch", *points))
+
     def keys(self, *keys):
         self.perform(keyboard(keys))
 
@@ -280,6 +284,36 @@ class Browser:
         self.evaluate("''")  # a round trip through the page, behind all it logged before
         lines, self.log_lines = self.log_lines, []
         return lines
+
+    # --- what only some engines tell or do ---------------------------------------------------
+
+    @contextlib.contextmanager
+    def before_each_page(self, script):
+        """Runs the script in every page loaded meanwhile, before the page's own scripts."""
+        added = self.add_page_script(script)
+        try:
+            yield
+        finally:
+            self.remove_page_script(added)
+
+    def add_page_script(self, script):
+        """Starts running the script in every page before its own; returns what
+        remove_page_script takes."""
+        raise self.unsupported("run a script of its own before a page's",
+                               "its protocol has no such command")
+
+    def remove_page_script(self, added):
+        raise NotImplementedError
+
+    def script_seconds(self):
+        """How long the page has run its scripts so far, in seconds."""
+        raise self.unsupported("tell how long the page's scripts have run",
+                               "its protocol keeps no such count")
+
+    def accessible(self, element):
+        """The role, name and description that assistive technology is given for the element."""
+        raise self.unsupported("tell what assistive technology is given",
+                               "its protocol gives no accessibility tree")
 
 
 class Element:

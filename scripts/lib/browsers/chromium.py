@@ -187,6 +187,24 @@ class Chromium(Browser):
                 "origin": origin, "permission": {"name": name},
                 "setting": "granted" if allowed else "denied"})
 
+    def add_page_script(self, script):
+        return self.page("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
+    def remove_page_script(self, added):
+        self.page("Page.removeScriptToEvaluateOnNewDocument", added)
+
+    def script_seconds(self):
+        self.page("Performance.enable")
+        metrics = self.page("Performance.getMetrics")["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "ScriptDuration")
+
+    def accessible(self, element):
+        found = self.page("Runtime.evaluate", {"expression": f"__qmwKept[{element.handle}]"})
+        node = self.page("Accessibility.getPartialAXTree", {
+            "objectId": found["result"]["objectId"], "fetchRelatives": False})["nodes"][0]
+        value = lambda key: node.get(key, {}).get("value", "")
+        return value("role"), value("name"), value("description")
+
     def quit(self):
         self.socket.call("Browser.close")
         self.socket.close()

@@ -104,6 +104,13 @@ class Firefox(Browser):
             raise self.unsupported("refuse the clipboard to a page",
                                    "only a setting at its start does that, for every page")
 
+    def add_page_script(self, script):
+        return self.socket.call("script.addPreloadScript", {
+            "functionDeclaration": f"() => {{ {script} }}", "contexts": [self.context]})
+
+    def remove_page_script(self, added):
+        self.socket.call("script.removePreloadScript", added)
+
     def quit(self):
         self.socket.call("browser.close")
         self.socket.close()

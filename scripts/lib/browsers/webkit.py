@@ -122,6 +122,10 @@ class WebKit(Browser):
         raise self.unsupported("tap with a finger",
                                "WebKitWebDriver turns a touch into the mouse's events")
 
+    def drag_finger_through(self, *points):
+        raise self.unsupported("drag with a finger",
+                               "WebKitWebDriver turns a touch into the mouse's events")
+
     def allow_clipboard(self, origin, allowed):
         if not allowed:
             raise self.unsupported("refuse the clipboard to a page",

@@ -31,7 +31,9 @@ mergeInto(LibraryManager.library, {
     if (error) QMW.el('div', 'qmw-box-icon', body).setAttribute('aria-hidden', 'true');
     var message = QMW.el('div', 'qmw-box-text', body);
     message.textContent = UTF8ToString(text);
+    message.id = 'qmw-box-text-' + QMWBoxes.boxes.length;
     frame.setAttribute('aria-label', f.caption.textContent);
+    frame.setAttribute('aria-describedby', message.id);
     var buttons = QMW.el('div', 'qmw-box-buttons', frame);
     var box = {layer: layer, answer: 0, focusBefore: document.activeElement, buttons: []};
     [['OK', 1]].concat(error ? [['Cancel', 2]] : []).forEach(function(b) {
@@ -42,24 +44,34 @@ mergeInto(LibraryManager.library, {
       box.buttons.push(button);
     });
     close.addEventListener('click', function() { QMWBoxes.answerBox(box, 1); });
+    // A press anywhere but on a button of the box leaves the focus where it is, in the box.
+    layer.addEventListener('mousedown', function(event) {
+      if (box.buttons.indexOf(event.target) < 0) event.preventDefault();
+    });
     frame.addEventListener('keydown', function(event) {
       if (event.key === 'Escape') {
         event.preventDefault();
         QMWBoxes.answerBox(box, 1);
-      } else if (event.key === 'Tab') {
+      } else if (event.key === 'Tab' || event.code === 'Tab') {
+        // (WebKitGTK names the key of Shift+Tab "Unidentified", its code "Tab".)
         event.preventDefault();
         var at = box.buttons.indexOf(document.activeElement);
         var step = event.shiftKey ? box.buttons.length - 1 : 1;
         box.buttons[(at + step) % box.buttons.length].focus();
       }
     });
-    // Over the middle of its window, or of the desktop.
-    var over = owner ? QMW.elements[owner].element : QMW.root.parentElement;
-    var o = over.getBoundingClientRect(), d = QMW.root.parentElement.getBoundingClientRect();
-    var left = o.left - d.left + (o.width - frame.offsetWidth) / 2;
-    var top = o.top - d.top + (o.height - frame.offsetHeight) / 3;
-    frame.style.left = Math.max(0, Math.round(left)) + 'px';
-    frame.style.top = Math.max(0, Math.round(top)) + 'px';
+    // Over the middle of its window, or of the desktop, and in view, in the windows' own
+    // coordinates.
+    var area = QMWElements.visibleArea(), w = owner && QMW.elements[owner];
+    var over = w ? {left: w.left, top: w.top, width: w.element.offsetWidth,
+                    height: w.element.offsetHeight} : {left: area.left, top: 0,
+                                                       width: area.width, height: area.height};
+    var left = Math.min(over.left + (over.width - frame.offsetWidth) / 2,
+                        area.left + area.width - frame.offsetWidth);
+    var top = Math.min(over.top + (over.height - frame.offsetHeight) / 3,
+                       area.height - frame.offsetHeight);
+    frame.style.left = Math.round(Math.max(area.left, left)) + 'px';
+    frame.style.top = Math.round(Math.max(0, top)) + 'px';
     QMWBoxes.setWindowsInert(true);
     box.buttons[0].focus();
     QMWBoxes.boxes.push(box);

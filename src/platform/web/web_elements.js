@@ -18,26 +18,114 @@ mergeInto(LibraryManager.library, {
       var close = QMW.el('button', 'qmw-close', bar);
       close.type = 'button';
       close.tabIndex = -1;
+      // The title is its name for assistive technology too; the cross is only drawn.
       close.title = 'Close';
-      close.setAttribute('aria-label', 'Close');
+      QMW.el('span', 'qmw-close-cross', close).setAttribute('aria-hidden', 'true');
       return {element: frame, bar: bar, caption: caption, close: close};
     },
 
-    // The desktop's size: a window dragged keeps its title bar within it.
-    desktopSize: function() {
-      var d = QMW.root.parentElement;
-      return {width: d.clientWidth, height: d.clientHeight};
+    // The desktop's view of the windows. On a desktop narrower than a window, the windows are
+    // shown scaled to fit, by a factor that keeps each pixel of a drawing area a whole number
+    // of device pixels where the device pixel ratio allows (two thirds on a phone of 390 CSS
+    // pixels at a ratio of 3: two device pixels each); the view then follows the window
+    // sideways, left being the windows' own coordinate at the desktop's left edge. Otherwise
+    // the view is the desktop itself.
+    view: {scale: 1, left: 0},
+    dragging: false,
+    desktopMargin: 8,  // CSS pixels of desktop below the lowest window it grows to hold
+
+    // The part of the desktop in view, in the windows' own coordinates; a window dragged keeps
+    // its title bar within it.
+    visibleArea: function() {
+      var d = QMW.root.parentElement, v = QMWElements.view;
+      return {left: v.left, width: d.clientWidth / v.scale, height: d.clientHeight / v.scale};
     },
 
+    // Device pixels per pixel of the windows.
+    pixelRatio: function() {
+      return (window.devicePixelRatio || 1) * QMWElements.view.scale;
+    },
+
+    shownWindows: function() {
+      return QMW.elements.filter(function(r) {
+        return r && r.kind === 'window' && !r.element.hidden;
+      });
+    },
+
+    // Fits the view to the desktop and the windows on it, and lets the desktop grow downwards
+    // to hold those that begin within it. The scale and the desktop's height stay while a
+    // window is dragged, so that the drag goes by the view it began in.
+    fitView: function() {
+      if (QMW.ended) return;
+      var desktop = QMW.root.parentElement, view = QMWElements.view;
+      var windows = QMWElements.shownWindows();
+      var width = desktop.clientWidth;
+      var scale = view.scale;
+      if (!QMWElements.dragging) {
+        scale = QMWElements.fittingScale(width, Math.max.apply(null, [0].concat(
+            windows.map(function(r) { return r.element.offsetWidth; }))));
+      }
+      var left = 0;
+      if (scale < 1 && windows.length > 0) {
+        var main = windows[0], shown = width / scale;
+        left = Math.min(Math.max(view.left, main.left + main.element.offsetWidth - shown),
+                        main.left);
+        left = Math.max(0, left);
+      }
+      var rescaled = scale !== view.scale;
+      view.scale = scale;
+      view.left = left;
+      var root = QMW.root.style;
+      root.transform = scale === 1 ? '' : 'scale(' + scale + ') translateX(' + -left + 'px)';
+      root.width = scale === 1 ? '' : (width / scale + left) + 'px';
+      if (!QMWElements.dragging) {
+        desktop.style.minHeight = '';
+        var natural = desktop.clientHeight / scale;
+        var bottom = Math.max.apply(null, [0].concat(windows.filter(function(r) {
+          return r.top < natural;
+        }).map(function(r) { return r.top + r.element.offsetHeight; })));
+        if (bottom > natural) {
+          desktop.style.minHeight = Math.ceil(bottom * scale) + QMWElements.desktopMargin + 'px';
+        }
+      }
+      root.height = scale === 1 ? '' : desktop.clientHeight / scale + 'px';
+      if (rescaled) QMWElements.layOutImages();
+    },
+
+    // The largest scale at which the widest window fits the width: a whole number of device
+    // pixels per pixel where one at least fits, else the fraction that fits.
+    fittingScale: function(width, widest) {
+      if (widest <= width || width <= 0) return 1;
+      var ratio = window.devicePixelRatio || 1;
+      var devicePixels = Math.floor(ratio * width / widest);
+      return devicePixels >= 1 ? devicePixels / ratio : width / widest;
+    },
+
+    // A desktop that changes its size (the browser's window, the page's layout) fits anew.
+    watchDesktop: function() {
+      new ResizeObserver(function() { QMWElements.fitView(); }).observe(QMW.root.parentElement);
+    },
+
+    layOutImages: function() {
+      QMW.elements.forEach(function(r) { if (r && r.kind === 'image') QMWElements.layOutImage(r); });
+    },
+
+    // Moves follow the pointer in the windows' own pixels, the view's scale kept meanwhile.
     startDrag: function(w, event, onMove) {
       if (event.button !== 0) return;
       event.preventDefault();
       var handle = event.currentTarget;
       var from = {x: event.clientX, y: event.clientY, left: w.left, top: w.top,
                   width: w.width, height: w.height};
+      var scale = QMWElements.view.scale;
       handle.setPointerCapture(event.pointerId);
-      var move = function(e) { onMove(e.clientX - from.x, e.clientY - from.y, from); };
+      QMWElements.dragging = true;
+      var move = function(e) {
+        onMove((e.clientX - from.x) / scale, (e.clientY - from.y) / scale, from);
+      };
       var stop = function() {
+        QMWElements.dragging = false;
+        QMWElements.fitView();
         handle.removeEventListener('pointermove', move);
         handle.removeEventListener('pointerup', stop);
         handle.removeEventListener('pointercancel', stop);
@@ -45,21 +133,6 @@ mergeInto(LibraryManager.library, {
       handle.addEventListener('pointermove', move);
       handle.addEventListener('pointerup', stop);
       handle.addEventListener('pointercancel', stop);
-    },
-
-    // Tab and Shift+Tab go round the window's controls, as in a dialog on a desktop.
-    wrapTab: function(w, event) {
-      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
-      var order = w.tabOrder.filter(function(e) { return !e.disabled && e.isConnected; });
-      if (order.length === 0) return;
-      var at = order.indexOf(document.activeElement);
-      var next = null;
-      if (event.shiftKey && at <= 0) next = order[order.length - 1];
-      if (!event.shiftKey && (at === order.length - 1 || at < 0)) next = order[0];
-      if (next) {
-        event.preventDefault();
-        next.focus();
-      }
     },
 
     // The image control: the bitmap lives in a canvas of its own size, and the control's
@@ -71,7 +144,7 @@ mergeInto(LibraryManager.library, {
 
     // The control's canvas at its CSS size times the device pixel ratio, painted anew.
     layOutImage: function(r) {
-      var ratio = window.devicePixelRatio || 1;
+      var ratio = QMWElements.pixelRatio();
       var width = Math.max(0, Math.round(r.width * ratio));
       var height = Math.max(0, Math.round(r.height * ratio));
       if (r.element.width !== width) r.element.width = width;
@@ -86,11 +159,19 @@ mergeInto(LibraryManager.library, {
     // Copies bitmap pixels from the bitmap's canvas to every device pixel they touch. The whole
     // bitmap is drawn through a clip, always with the same transform, so that a device pixel
     // on the border between two bitmap pixels shows the same one of them whichever rectangle
-    // repaints it.
+    // repaints it. With fewer device pixels than bitmap pixels (a page zoomed out), the bitmap
+    // is scaled down smoothly, so that a line of one pixel stays visible, and the whole canvas
+    // is repainted, since each device pixel then shows many bitmap pixels.
     presentImage: function(r, left, top, width, height) {
       var canvas = r.element;
       if (r.width <= 0 || r.height <= 0 || r.bitmap.width === 0 || r.bitmap.height === 0) return 0;
       var sx = canvas.width / r.width, sy = canvas.height / r.height;
+      var smooth = sx < 1 || sy < 1;
+      if (smooth) {
+        left = top = 0;
+        width = r.bitmap.width;
+        height = r.bitmap.height;
+      }
       var x0 = Math.floor(left * sx), y0 = Math.floor(top * sy);
       var x1 = Math.min(Math.ceil((left + width) * sx), Math.ceil(r.bitmap.width * sx),
                         canvas.width);
@@ -102,6 +183,8 @@ mergeInto(LibraryManager.library, {
       ctx.beginPath();
       ctx.rect(x0, y0, x1 - x0, y1 - y0);
       ctx.clip();
+      ctx.imageSmoothingEnabled = smooth;
+      ctx.imageSmoothingQuality = 'high';
       ctx.setTransform(sx, 0, 0, sy, 0, 0);
       ctx.drawImage(r.bitmap, 0, 0);
       ctx.restore();
@@ -133,9 +216,8 @@ mergeInto(LibraryManager.library, {
     watchDevicePixelRatio: function() {
       var query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
       query.addEventListener('change', function() {
-        QMW.elements.forEach(function(r) {
-          if (r && r.kind === 'image') QMWElements.layOutImage(r);
-        });
+        QMWElements.layOutImages();
+        QMWElements.fitView();
         if (!QMW.ended) QMWElements.watchDevicePixelRatio();
       }, {once: true});
     },
@@ -152,28 +234,39 @@ mergeInto(LibraryManager.library, {
     var id = QMW.add(w);
     frame.setAttribute('role', 'group');
     close.addEventListener('click', function() { QMW.queue(id, QMW.CLOSE_BOX, 0, 0); });
+    // A window dragged keeps its title bar on the desktop; scaled to fit, all of it in view.
     bar.addEventListener('pointerdown', function(event) {
-      if (event.target === close) return;
+      if (close.contains(event.target)) return;
       QMWElements.startDrag(w, event, function(dx, dy, from) {
-        var desktop = QMWElements.desktopSize();
-        var left = Math.min(Math.max(from.left + dx, 48 - frame.offsetWidth), desktop.width - 48);
-        var top = Math.min(Math.max(from.top + dy, 0), desktop.height - bar.offsetHeight);
-        QMW.queue(id, QMW.MOVE, left, top);
+        var area = QMWElements.visibleArea(), scaled = QMWElements.view.scale < 1;
+        var leftmost = scaled ? area.left : 48 - frame.offsetWidth;
+        var rightmost = area.left + area.width - (scaled ? frame.offsetWidth : 48);
+        var left = Math.min(Math.max(from.left + dx, leftmost), Math.max(rightmost, leftmost));
+        var top = Math.min(Math.max(from.top + dy, 0), area.height - bar.offsetHeight);
+        QMW.queue(id, QMW.MOVE, Math.round(left), Math.round(top));
       });
     });
+    // Nor is it made larger than reaches past the desktop's edge (unless it did already).
     ['right', 'bottom', 'corner'].forEach(function(side) {
       var edge = QMW.el('div', 'qmw-edge qmw-edge-' + side, frame);
       edge.addEventListener('pointerdown', function(event) {
         QMWElements.startDrag(w, event, function(dx, dy, from) {
-          QMW.queue(id, QMW.RESIZE, side === 'bottom' ? from.width : from.width + dx,
-                    side === 'right' ? from.height : from.height + dy);
+          var area = QMWElements.visibleArea();
+          // What the frame adds to the client area (its border, its title bar).
+          var frameWidth = frame.offsetWidth - w.width;
+          var frameHeight = frame.offsetHeight - w.height;
+          var widest = Math.max(from.width, area.left + area.width - from.left - frameWidth);
+          var tallest = Math.max(from.height, area.height - from.top - frameHeight);
+          QMW.queue(id, QMW.RESIZE,
+                    Math.round(side === 'bottom' ? from.width : Math.min(from.width + dx, widest)),
+                    Math.round(side === 'right' ? from.height :
+                               Math.min(from.height + dy, tallest)));
         });
       });
     });
     frame.addEventListener('focusin', function(event) {
       if (!frame.contains(event.relatedTarget)) QMW.queue(id, QMW.ACTIVATE, 0, 0);
     });
-    frame.addEventListener('keydown', function(event) { QMWElements.wrapTab(w, event); });
     return id;
   },
 
@@ -193,16 +286,21 @@ mergeInto(LibraryManager.library, {
     w.height = height;
     w.element.style.left = left + 'px';
     w.element.style.top = top + 'px';
+    // The frame is as wide as its client area, however long the caption: the caption is cut.
+    w.element.style.width = width + 'px';
     w.client.style.width = width + 'px';
     w.client.style.height = height + 'px';
+    QMWElements.fitView();
   },
 
   qmw_window_show__deps: ['$QMWElements'],
   qmw_window_show: function(id) {
     var w = QMW.elements[id];
     w.element.hidden = false;
+    QMWElements.fitView();
     var first = w.tabOrder.find(function(e) { return !e.disabled; });
-    if (first) first.focus();
+    // The page is not scrolled to it: a visitor sees the page from its start.
+    if (first) first.focus({preventScroll: true});
     QMW.queue(id, QMW.ACTIVATE, 0, 0);
   },
 
@@ -212,7 +310,9 @@ mergeInto(LibraryManager.library, {
     w.tabOrder = [];
     for (var i = 0; i < count; ++i) {
       var e = QMW.elements[HEAP32[(controls >> 2) + i]].element;
-      // The page moves the focus in the order of the elements.
+      // The page moves the focus in the order of the elements: through the window's controls
+      // and, from its last or first, on to the rest of the page, which a window of the page
+      // keeps no visitor from.
       w.client.appendChild(e);
       w.tabOrder.push(e);
     }
@@ -287,7 +387,7 @@ mergeInto(LibraryManager.library, {
 
   qmw_focus__deps: ['$QMWElements'],
   qmw_focus: function(id) {
-    QMW.elements[id].element.focus();
+    QMW.elements[id].element.focus({preventScroll: true});
   },
 
   qmw_has_focus__deps: ['$QMWElements'],

@@ -35,6 +35,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pageshow', QMW.onPageShow);
       QMWElements.watchDevicePixelRatio();
       QMWElements.watchTextScale();
+      QMWElements.watchDesktop();
     },
 
     // The program has ended: its windows go, and nothing wakes it any more.

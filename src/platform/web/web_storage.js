@@ -1,9 +1,10 @@
 // The program's working directory, kept in the page's settings store: a directory in memory
 // whose files reach the store whenever the program flushes one to the disk (fsync), which every
 // rewrite of the settings file does before it returns. The store keeps them at once and
-// synchronously, so a write made while the page goes is not lost. What the page's own panel
-// saves to the store comes into the directory. Part of the page side of the web backend
-// (web_loop.js).
+// synchronously, so a write made while the page goes is not lost; where it refuses them (its
+// storage full or blocked), the flush fails as a disk's would, and the program hears of it at
+// the write that flushed. What the page's own panel saves to the store comes into the
+// directory. Part of the page side of the web backend (web_loop.js).
 
 mergeInto(LibraryManager.library, {
   $QMWStorage__deps: ['$FS', '$MEMFS', '$QMW'],
@@ -55,5 +56,21 @@ mergeInto(LibraryManager.library, {
         FS.writeFile(path + '/' + name, files[name]);
       });
     },
+  },
+
+  // Every flush of a file: Emscripten's own waits for the file system's syncfs and loses the
+  // error it reports, so a store that refused would pass for one that kept the file. The
+  // store answers at once, and its refusal is the system's failure to write (EIO).
+  fd_sync__deps: ['$FS', '$SYSCALLS'],
+  fd_sync: function(fd) {
+    try {
+      var mount = SYSCALLS.getStreamFromFD(fd).node.mount;
+      var refusal = null;
+      if (mount.type.syncfs) mount.type.syncfs(mount, false, function(e) { refusal = e; });
+      return refusal ? {{{ cDefine('EIO') }}} : 0;
+    } catch (e) {
+      if (!(e instanceof FS.ErrnoError)) throw e;
+      return e.errno;
+    }
   },
 });

@@ -68,21 +68,46 @@
   const panel = {
     text: document.getElementById('settings-text'),
     status: document.getElementById('settings-status'),
+    save: document.getElementById('settings-save'),
+    editAsText: document.getElementById('settings-edit-as-text'),
     dirty: false,
     bom: false,
   };
   const kBom = [0xEF, 0xBB, 0xBF];
+  // What the program writes when it closes, over what the panel saved while it ran.
+  const kWrittenAtClose = "its window's Width, Height, Left and Top and the BackGroundOfGraph " +
+      'that it read at its start';
 
   function say(message) {
     panel.status.textContent = message;
   }
 
+  // A file that is not UTF-8 is shown, but kept byte for byte until the visitor chooses to
+  // edit it as text, which turns every byte that is not UTF-8 into U+FFFD.
   function showFile(files) {
     const bytes = files[kSettingsFile];
     panel.bom = !!bytes && kBom.every((b, i) => bytes[i] === b);
-    panel.text.value = bytes ? new TextDecoder().decode(bytes) : '';
+    let utf8 = true;
+    try {
+      panel.text.value = bytes ? new TextDecoder('utf-8', {fatal: true}).decode(bytes) : '';
+    } catch (e) {
+      utf8 = false;
+      panel.text.value = new TextDecoder().decode(bytes);
+    }
     panel.text.placeholder = bytes ? '' : '(no file yet)';
     panel.dirty = false;
+    editable(utf8);
+    if (!utf8) {
+      say(kSettingsFile + ' is not UTF-8 text, so it is kept as it is, byte for byte. To ' +
+          'change it here, choose Edit as text: every byte that is not UTF-8 (shown as \uFFFD) ' +
+          'is then saved as U+FFFD.');
+    }
+  }
+
+  function editable(yes) {
+    panel.text.readOnly = !yes;
+    panel.save.disabled = !yes;
+    panel.editAsText.hidden = yes;
   }
 
   function fileChanged(files) {
@@ -122,11 +147,24 @@
     panel.dirty = true;
     say('Not saved yet.');
   });
-  document.getElementById('settings-save').addEventListener('click', () => {
-    saveFile(bytesOfText(panel.text.value), 'Saved. The program reads it at its next start.');
+  panel.editAsText.addEventListener('click', () => {
+    editable(true);
+    panel.text.focus();
+    say('Editing as text: Save writes it as UTF-8, with U+FFFD (\uFFFD) for each byte that ' +
+        'was not UTF-8.');
+  });
+  // While the program runs, its closing writes what it writes whatever the file says.
+  panel.save.addEventListener('click', () => {
+    saveFile(bytesOfText(panel.text.value), state.running ?
+        'Saved. QMW260 is running: when it closes, it writes ' + kWrittenAtClose + ' over ' +
+        'those keys, and every other line stays as you saved it for its next start.' :
+        'Saved. The program reads it at its next start.');
   });
   document.getElementById('settings-delete').addEventListener('click', () => {
-    saveFile(null, 'Deleted. The program starts with its defaults next time.');
+    saveFile(null, state.running ?
+        'Deleted. QMW260 is running: when it closes, it writes a new file with ' +
+        kWrittenAtClose + '; its next start has the defaults of everything else.' :
+        'Deleted. The program starts with its defaults next time.');
   });
   document.getElementById('settings-download').addEventListener('click', () => {
     const bytes = store.load()[kSettingsFile];
@@ -149,8 +187,7 @@
   });
   store.subscribe(fileChanged, panel);
   showFile(store.load());
-  if (!store.persistent) say('This browser keeps no local storage here: the settings last ' +
-                             'only as long as the page.');
+  document.getElementById('storage-off').hidden = store.persistent;
 
   // ------------------------------------------------------------------------------------------
   // The program
@@ -158,6 +195,7 @@
   const desktop = document.getElementById('desktop');
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
+  const startAgain = document.getElementById('start-again');
   // Another of the project's programs for the page (a benchmark's probe) may be asked for.
   const asked = new URLSearchParams(location.search).get('program');
   const program = asked && /^[A-Za-z0-9_]+$/.test(asked) ? asked : 'QMW260';
@@ -166,30 +204,78 @@
   const state = {running: false, exitStatus: null, stopped: null, store: store};
   window.qmw260 = state;
 
+  // A file of the program that could not be had, and why, in plain words.
+  class LoadError extends Error {}
+
+  // HTTP's own words for the statuses that a server answers a missing or refused file with.
+  const kReasons = {400: 'Bad Request', 401: 'Unauthorized', 403: 'Forbidden', 404: 'Not Found',
+                    410: 'Gone', 500: 'Internal Server Error', 502: 'Bad Gateway',
+                    503: 'Service Unavailable', 504: 'Gateway Timeout'};
+
+  function fetchFile(name) {
+    const refused = (why) => new LoadError(name + ' could not be loaded: ' + why);
+    return fetch(name).then((response) => {
+      if (response.ok) return response;
+      throw refused(response.status + ' ' + (kReasons[response.status] || response.statusText));
+    }, () => {
+      throw refused('the server did not answer');
+    });
+  }
+
   function compile() {
-    const url = program + '.wasm';
-    return WebAssembly.compileStreaming(fetch(url)).catch(
-        () => fetch(url).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+    const name = program + '.wasm';
+    return fetchFile(name).then((response) => WebAssembly.compileStreaming(response.clone())
+        .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))))
+        .catch((e) => {
+          if (e instanceof LoadError) throw e;
+          throw new LoadError(name + ' could not be loaded: it is no program this browser runs');
+        });
+  }
+
+  // The program's JavaScript, once: a failed load is tried afresh by the next start.
+  function loadScript() {
+    if (typeof createQMW260 === 'function') return Promise.resolve();
+    const name = program + '.js';
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name;
+      script.onload = () => typeof createQMW260 === 'function' ? resolve() :
+          reject(new LoadError(name + ' could not be loaded: it holds no program'));
+      // The element says only that it failed; the server says why.
+      script.onerror = () => {
+        script.remove();
+        fetchFile(name).then(() => reject(new LoadError(name + ' could not be loaded')), reject);
+      };
+      document.body.appendChild(script);
+    });
+  }
+
+  // The notice is a live region, there all the time, so that a screen reader hears it speak.
+  function showNotice(message) {
+    noticeText.textContent = message;
+    notice.classList.toggle('shown', message !== '');
+    startAgain.hidden = message === '';
   }
 
   function ended(message, status) {
     state.running = false;
-    noticeText.textContent = message;
-    notice.hidden = false;
-    document.getElementById('start-again').focus();
+    showNotice(message);
+    startAgain.focus();
     if (status !== undefined) state.exitStatus = status;
   }
 
-  function start() {
-    notice.hidden = true;
-    state.running = true;
-    state.exitStatus = null;
-    state.stopped = null;
+  function failed(e) {
+    compiled = null;
+    ended(e instanceof LoadError ? e.message : 'QMW260 could not be started: ' + e);
+  }
+
+  function run() {
     createQMW260({
       desktop: desktop,
       settingsStore: store,
+      // Only Cancel in the error box ends the program with a status of its own.
       onProgramEnd: (status) => ended(status === 0 ? 'QMW260 has ended.' :
-          'QMW260 was ended (exit status ' + status + ').', status),
+          'QMW260 was ended by Cancel in its error box, without writing its settings.', status),
       onAbort: (what) => {
         state.stopped = String(what);
         ended('QMW260 stopped: ' + what);
@@ -198,19 +284,25 @@
         compiled = compiled || compile();
         compiled.then((module) => WebAssembly.instantiate(module, imports))
             .then((instance) => receive(instance))
-            .catch((e) => ended('QMW260 could not be loaded: ' + e));
+            .catch(failed);
         return {};
       },
     });
   }
 
-  document.getElementById('start-again').addEventListener('click', start);
-  compiled = compile();  // while the program's script loads
-  const script = document.createElement('script');
-  script.src = program + '.js';
-  script.onload = start;
-  script.onerror = () => ended('QMW260 could not be loaded (' + script.src + ').');
-  document.body.appendChild(script);
+  function start() {
+    showNotice('');
+    state.running = true;
+    state.exitStatus = null;
+    state.stopped = null;
+    // Compiled while the program's script loads; a failure is told where the module is used.
+    compiled = compiled || compile();
+    compiled.catch(() => {});
+    loadScript().then(run).catch(failed);
+  }
+
+  startAgain.addEventListener('click', start);
+  start();
 
   // Once the program is up, at the browser's first idle moment, as neither is needed before
   // and both make the browser work: the page names its manifest, which lets the browser
