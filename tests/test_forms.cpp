@@ -529,6 +529,35 @@ TEST_F(WindowLayer, ResizedWindowKeepsItsSizeInDesignPixelsAcrossScales) {
     EXPECT_EQ(window.geometry.Height, 601);
 }
 
+// A size given at one scale rounds to the window's units there, but is kept as given: at the
+// next scale it is the given size that is scaled, never the rounded one scaled back and forth
+// (581 x 437 at 125 % is 726 x 546; 726 / 1.25 * 1.5 would make 871 and 546 / 1.25 * 1.5 655).
+TEST_F(WindowLayer, SizeGivenAtOneScaleIsExactAtTheNext) {
+    struct Case {
+        double givenAt, readAt;
+        int32_t width, height;
+        std::pair<int32_t, int32_t> shownAtFirst, shownAfter;
+    };
+    const Case cases[] = {
+        {1.25, 1.5, 581, 437, {726, 546}, {872, 656}},
+        {1.5, 1.25, 581, 437, {872, 656}, {726, 546}},
+        {1.25, 1.75, 579, 435, {724, 544}, {1013, 761}},
+    };
+    fake::Window& window = fake::windowOf(*form);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " given at "
+                                          << c.givenAt << ", read at " << c.readAt);
+        window.ChangeScale(c.givenAt, 1);
+        form->SetWidth(c.width);
+        form->SetHeight(c.height);
+        EXPECT_EQ(std::make_pair(window.geometry.Width, window.geometry.Height), c.shownAtFirst);
+        window.ChangeScale(c.readAt, 1);
+        EXPECT_EQ(std::make_pair(window.geometry.Width, window.geometry.Height), c.shownAfter);
+        EXPECT_EQ(std::make_pair(form->Width(), form->Height()), std::make_pair(c.width, c.height));
+        window.ChangeScale(1, 1);
+    }
+}
+
 TEST_F(WindowLayer, SizesAndPlacesGivenAtAScale) {
     fake::Window& window = fake::windowOf(*form);
     window.ChangeScale(1.5, 1);
