@@ -1,8 +1,9 @@
 // The window at the display's scale (QT_SCALE_FACTOR, set for each run of this program) and at
-// larger application fonts: every caption whole within its button, the whole text of the text
-// box shown, the settings still in design pixels, and the default font keeping the design. And
-// what reaches the screen as the drawing area changes: at a fractional scale a bitmap pixel
-// shares device pixels with its neighbours, and every one it touches must be repainted with it.
+// larger application fonts (larger in size, or wider alone): every caption whole within its
+// button, the whole text of the text box shown, the settings still in design pixels, and the
+// default font keeping the design. And what reaches the screen as the drawing area changes: at
+// a fractional scale a bitmap pixel shares device pixels with its neighbours, and every one it
+// touches must be repainted with it.
 #include "support/window_fixture.h"
 
 #include "support/shown_pixels.h"
@@ -11,6 +12,7 @@
 #include <QBackingStore>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,15 +35,24 @@ QRect contentsOf(const QPushButton& button) {
     return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
 }
 
-// Sets the application font to the default one at the given size, for as long as it lives.
+// How a desktop font is larger than the default one: at a larger size, so taller and wider
+// alike, or wider at the same height, as a broader family is.
+enum class Larger { BySize, ByWidthAlone };
+
+// Sets the application font to the default one made larger by the factor, for as long as it
+// lives.
 class ApplicationFont {
 public:
-    explicit ApplicationFont(double factor) : original_(QApplication::font()) {
+    ApplicationFont(double factor, Larger how) : original_(QApplication::font()) {
         QFont larger = original_;
-        larger.setPointSizeF(original_.pointSizeF() * factor);
+        if (how == Larger::BySize)
+            larger.setPointSizeF(original_.pointSizeF() * factor);
+        else
+            larger.setStretch(static_cast<int>(std::lround(100 * factor)));
         QApplication::setFont(larger);
     }
     ~ApplicationFont() { QApplication::setFont(original_); }
+    const QFont& original() const { return original_; }
     ApplicationFont(const ApplicationFont&) = delete;
     ApplicationFont& operator=(const ApplicationFont&) = delete;
 
@@ -63,6 +74,8 @@ QImage paintedAfresh(QWidget& window) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Larger)
+
 class TestScale : public QObject {
     Q_OBJECT
 
@@ -75,22 +88,30 @@ private slots:
 
 void TestScale::textFitsAtEveryFontSize_data() {
     QTest::addColumn<double>("factor");
+    QTest::addColumn<Larger>("how");
     QTest::addColumn<bool>("afterShowing");
-    QTest::newRow("1x") << 1.0 << false;
-    QTest::newRow("1.5x") << 1.5 << false;
-    QTest::newRow("2x") << 2.0 << false;
-    QTest::newRow("1.5x, chosen while the window shows") << 1.5 << true;
-    QTest::newRow("2x, chosen while the window shows") << 2.0 << true;
+    QTest::newRow("1x") << 1.0 << Larger::BySize << false;
+    QTest::newRow("1.5x") << 1.5 << Larger::BySize << false;
+    QTest::newRow("2x") << 2.0 << Larger::BySize << false;
+    QTest::newRow("1.5x, chosen while the window shows") << 1.5 << Larger::BySize << true;
+    QTest::newRow("2x, chosen while the window shows") << 2.0 << Larger::BySize << true;
+    QTest::newRow("1.5x as wide, as tall") << 1.5 << Larger::ByWidthAlone << false;
+    QTest::newRow("1.5x as wide, as tall, chosen while the window shows")
+        << 1.5 << Larger::ByWidthAlone << true;
 }
 
 void TestScale::textFitsAtEveryFontSize() {
     QFETCH(double, factor);
+    QFETCH(Larger, how);
     QFETCH(bool, afterShowing);
     WindowFixture fixture;
     std::optional<ApplicationFont> font;
-    if (!afterShowing) font.emplace(factor);
+    if (!afterShowing) font.emplace(factor, how);
     TQMW260f1& f = fixture.create(true);
-    if (afterShowing) font.emplace(factor);
+    if (afterShowing) font.emplace(factor, how);
+    if (how == Larger::ByWidthAlone)
+        QCOMPARE(QFontMetricsF(QApplication::font()).height(),
+                 QFontMetricsF(font->original()).height());
     QApplication::processEvents();  // the text box lays out its lines
 
     const double layout = f.Scale().Layout;
