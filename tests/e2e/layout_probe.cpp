@@ -1,9 +1,11 @@
 // The Windows program's window from inside, at the DPI and the message font the system gives
 // (under Wine, those of its prefix): made as the program makes it, in the working directory
 // (empty, for the design's size), shown, and then checked at that scale, with the message font
-// at 1.5 and 2 times the design's size (WM_SETTINGCHANGE, as when the user makes text bigger),
+// at 1.5 and 2 times the design's size (WM_SETTINGCHANGE, as when the user makes text bigger;
+// only the font's height changes, given as its character height and then as its cell height),
 // and at another DPI (WM_DPICHANGED with a suggested rectangle, as when the window is moved to
 // another monitor) and back. At each:
+//   - the controls show the message font the system gives now;
 //   - the client area is the design's 580 x 436 at the layout scale (the DPI over 96, grown by
 //     the message font over the design's 9 points where larger), rounded;
 //   - the drawing area sits at its design place at that scale and is 300 x 200 at the DPI's;
@@ -11,6 +13,9 @@
 //   - the text box shows its text to the last line without scrolling;
 //   - the smallest size the window may be given (WM_GETMINMAXINFO) is the smallest client area
 //     at that scale, in the frame.
+// Then the error box at the system's DPI, as an error escaping a handler shows it: its size and
+// the places of its icon, text and buttons follow from the text and the buttons' captions in
+// the dialog units of its font.
 // Prints what it finds, a line for each check, and exits non-zero when one fails.
 #include "platform/forms.h"
 #include "platform/win32/win32_windows.h"
@@ -80,11 +85,32 @@ void Pump() {
     }
 }
 
-// The height of the font's em square, in pixels.
-int EmOf(HFONT font) {
+// The font's metrics, as text in it is drawn on the screen.
+TEXTMETRICW MetricsOf(const LOGFONTW& logical) {
+    HFONT font = CreateFontIndirectW(&logical);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return metrics;
+}
+
+// The height of the font's characters (its em square), in pixels: what a negative LOGFONT
+// height gives, and what a positive one, the height of its character cells, leaves once the
+// leading above the characters is taken off.
+int CharacterHeightOf(const LOGFONTW& logical) {
+    if (logical.lfHeight < 0) return -logical.lfHeight;
+    const TEXTMETRICW metrics = MetricsOf(logical);
+    return metrics.tmHeight - metrics.tmInternalLeading;
+}
+
+int CharacterHeightOf(HFONT font) {
     LOGFONTW logical{};
     GetObjectW(font, sizeof(logical), &logical);
-    return std::abs(logical.lfHeight);
+    return CharacterHeightOf(logical);
 }
 
 // The design's font, 9 points, in pixels at the DPI.
@@ -147,15 +173,23 @@ void CheckMemo() {
     }
 }
 
-// Checks the window at the DPI; returns its client size.
-SIZE CheckLayout(const char* when, UINT dpi) {
+// Checks the window at the DPI, where the system's message font has characters em pixels high;
+// returns its client size.
+SIZE CheckLayout(const char* when, UINT dpi, int em) {
     std::printf("-- %s: %u dpi\n", when, dpi);
     const std::vector<HWND> buttons = ChildrenOfClass(L"Button");
     if (buttons.empty()) {
         Check(false, "buttons", "none found");
         return {};
     }
-    const int em = EmOf(reinterpret_cast<HFONT>(SendMessageW(buttons.front(), WM_GETFONT, 0, 0)));
+    std::vector<HWND> texts = ChildrenOfClass(L"Edit");
+    texts.push_back(buttons.front());
+    for (HWND control : texts) {
+        const int shown =
+            CharacterHeightOf(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        Check(shown == em, ("font of the " + Narrow(ClassOf(control))).c_str(),
+              std::to_string(shown) + " px, the message font's " + std::to_string(em) + " px");
+    }
     const double screen = dpi / 96.0;
     const double layout = screen * std::max(1.0, static_cast<double>(em) / DesignEm(dpi));
     std::printf("   message font %d px, the design's %d px: layout scale %.4f, screen scale %.4f\n", em,
@@ -192,13 +226,50 @@ SIZE CheckLayout(const char* when, UINT dpi) {
     return SIZE{client.right, client.bottom};
 }
 
-// Sets the message font's size (in pixels at the system's DPI) for this session, as the
-// setting "Make text bigger" does, and tells the window.
-void SetMessageFontEm(NONCLIENTMETRICSW metrics, int em) {
-    metrics.lfMessageFont.lfHeight = -em;
+// Makes the font the message font for this session, as the setting "Make text bigger" does,
+// and tells the window.
+void SetMessageFont(NONCLIENTMETRICSW metrics, const LOGFONTW& font) {
+    metrics.lfMessageFont = font;
     SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
     SendMessageW(Form(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
     Pump();
+}
+
+// The message font as the system gives it for the DPI, where the system's own is systemDpi.
+LOGFONTW MessageFontAt(UINT dpi, UINT systemDpi) {
+    using Call = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto forDpi = reinterpret_cast<Call>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi))
+        return metrics.lfMessageFont;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    metrics.lfMessageFont.lfHeight =
+        MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
+    return metrics.lfMessageFont;
+}
+
+// The window with the message font at factor times the design's size: only the font's height
+// changes. At 96 dpi the same font is also given by the height of its character cells, which
+// must give the same layout. (At any other DPI, Wine 8 hands a cell height set with
+// SPI_SETNONCLIENTMETRICS back grown by the DPI over 96, a character height as it was set.)
+void CheckLargerText(const NONCLIENTMETRICSW& metrics, double factor, UINT dpi) {
+    const std::string larger =
+        std::string("text at ") + (factor == 2.0 ? "twice" : "1.5 times") + " the design's size";
+    LOGFONTW font = metrics.lfMessageFont;
+    font.lfHeight = -static_cast<LONG>(std::lround(DesignEm(dpi) * factor));
+    SetMessageFont(metrics, font);
+    const SIZE byCharacters = CheckLayout(larger.c_str(), dpi, CharacterHeightOf(font));
+    if (dpi != 96) return;
+    font.lfHeight = MetricsOf(font).tmHeight;
+    SetMessageFont(metrics, font);
+    const SIZE byCells =
+        CheckLayout((larger + ", given by its cell height").c_str(), dpi, CharacterHeightOf(font));
+    Check(byCells.cx == byCharacters.cx && byCells.cy == byCharacters.cy,
+          "size with the font given by its cell height",
+          Pair(byCells.cx, byCells.cy) + ", by its character height " +
+              Pair(byCharacters.cx, byCharacters.cy));
 }
 
 void SendDpiChange(UINT dpi, POINT place) {
@@ -225,25 +296,22 @@ int main() {
     const HDC screen = GetDC(nullptr);
     const UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
     ReleaseDC(nullptr, screen);
-    const SIZE first = CheckLayout("as the program starts", dpi);
+    const SIZE first = CheckLayout("as the program starts", dpi, CharacterHeightOf(MessageFontAt(dpi, dpi)));
 
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    for (const double factor : {1.5, 2.0}) {
-        SetMessageFontEm(metrics, static_cast<int>(std::lround(DesignEm(dpi) * factor)));
-        CheckLayout(factor == 2.0 ? "text at twice the design's size" : "text at 1.5 times the design's size", dpi);
-    }
-    SetMessageFontEm(metrics, std::abs(metrics.lfMessageFont.lfHeight));
-    const SIZE restored = CheckLayout("text as before", dpi);
+    for (const double factor : {1.5, 2.0}) CheckLargerText(metrics, factor, dpi);
+    SetMessageFont(metrics, metrics.lfMessageFont);
+    const SIZE restored = CheckLayout("text as before", dpi, CharacterHeightOf(metrics.lfMessageFont));
     Check(restored.cx == first.cx && restored.cy == first.cy, "size with the text as before",
           Pair(restored.cx, restored.cy) + ", at first " + Pair(first.cx, first.cy));
 
     const UINT other = dpi == 192 ? 120 : 192;
     SendDpiChange(other, POINT{100, 80});
-    CheckLayout("moved to a monitor of another DPI", other);
+    CheckLayout("moved to a monitor of another DPI", other, CharacterHeightOf(MessageFontAt(other, dpi)));
     SendDpiChange(dpi, POINT{20, 20});
-    const SIZE back = CheckLayout("moved back", dpi);
+    const SIZE back = CheckLayout("moved back", dpi, CharacterHeightOf(MessageFontAt(dpi, dpi)));
     Check(back.cx == first.cx && back.cy == first.cy, "size moved back",
           Pair(back.cx, back.cy) + ", at first " + Pair(first.cx, first.cy));
 
