@@ -122,7 +122,8 @@ int MetricAt(int metric, UINT dpi) {
     using Call = int(WINAPI*)(int, UINT);
     static const auto forDpi = reinterpret_cast<Call>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
-    return forDpi != nullptr ? forDpi(metric, dpi) : MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), 96);
+    return forDpi != nullptr ? forDpi(metric, dpi)
+                             : MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), 96);
 }
 
 SIZE TextExtent(HWND control, const std::wstring& text, TEXTMETRICW* metrics = nullptr) {
@@ -322,7 +323,8 @@ BoxLayout ExpectedBoxLayout(HWND textControl, HWND ok, UINT dpi) {
 
     const std::vector<std::wstring> lines = LinesOf(TextOf(textControl));
     LONG textWidth = 0;
-    for (const std::wstring& line : lines) textWidth = std::max(textWidth, TextExtent(textControl, line).cx);
+    for (const std::wstring& line : lines)
+        textWidth = std::max(textWidth, TextExtent(textControl, line).cx);
     const LONG textHeight = static_cast<LONG>(lines.size()) * metrics.tmHeight;
     const LONG buttonWidth = std::max({static_cast<LONG>(x(50)), TextExtent(ok, L"OK").cx + x(12),
                                        TextExtent(ok, L"Cancel").cx + x(12)});
@@ -338,20 +340,23 @@ BoxLayout ExpectedBoxLayout(HWND textControl, HWND ok, UINT dpi) {
     const LONG buttonsTop = margin + contentHeight + y(7);
     const LONG width = std::max(textLeft + textWidth + margin, 2 * margin + 2 * buttonWidth + x(4));
     layout.client = RECT{0, 0, width, buttonsTop + y(14) + margin};
-    layout.cancel = RECT{width - margin - buttonWidth, buttonsTop, width - margin, buttonsTop + y(14)};
+    layout.cancel =
+        RECT{width - margin - buttonWidth, buttonsTop, width - margin, buttonsTop + y(14)};
     layout.ok = layout.cancel;
     OffsetRect(&layout.ok, -(buttonWidth + x(4)), 0);
     return layout;
 }
 
 void CheckBoxPart(const char* part, const RECT& shown, const RECT& expected) {
-    Check(EqualRect(&shown, &expected) != FALSE, part, Text(shown) + ", expected " + Text(expected));
+    Check(EqualRect(&shown, &expected) != FALSE, part,
+          Text(shown) + ", expected " + Text(expected));
 }
 
 void CheckErrorBox(HWND box, UINT dpi) {
     std::printf("-- the error box: %u dpi\n", dpi);
     HWND icon = nullptr, text = nullptr, ok = nullptr, cancel = nullptr;
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
         const bool isIcon = (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
         if (ClassOf(child) == L"Static") (isIcon ? icon : text) = child;
         if (ClassOf(child) == L"Button") (TextOf(child) == L"OK" ? ok : cancel) = child;
@@ -373,7 +378,8 @@ void CheckErrorBox(HWND box, UINT dpi) {
 HWND g_errorBox = nullptr;
 
 BOOL CALLBACK FindErrorBox(HWND hwnd, LPARAM) {
-    if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != L"#32770" || TextOf(hwnd) != L"QMW260") return TRUE;
+    if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != L"#32770" || TextOf(hwnd) != L"QMW260")
+        return TRUE;
     g_errorBox = hwnd;
     return FALSE;
 }
@@ -412,7 +418,8 @@ int main() {
     const HDC screen = GetDC(nullptr);
     const UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
     ReleaseDC(nullptr, screen);
-    const SIZE first = CheckLayout("as the program starts", dpi, CharacterHeightOf(MessageFontAt(dpi, dpi)));
+    const int em = CharacterHeightOf(MessageFontAt(dpi, dpi));
+    const SIZE first = CheckLayout("as the program starts", dpi, em);
     CheckErrorBoxOfAHandler(dpi);
 
     NONCLIENTMETRICSW metrics{};
@@ -420,15 +427,16 @@ int main() {
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
     for (const double factor : {1.5, 2.0}) CheckLargerText(metrics, factor, dpi);
     SetMessageFont(metrics, metrics.lfMessageFont);
-    const SIZE restored = CheckLayout("text as before", dpi, CharacterHeightOf(metrics.lfMessageFont));
+    const SIZE restored = CheckLayout("text as before", dpi, em);
     Check(restored.cx == first.cx && restored.cy == first.cy, "size with the text as before",
           Pair(restored.cx, restored.cy) + ", at first " + Pair(first.cx, first.cy));
 
     const UINT other = dpi == 192 ? 120 : 192;
     SendDpiChange(other, POINT{100, 80});
-    CheckLayout("moved to a monitor of another DPI", other, CharacterHeightOf(MessageFontAt(other, dpi)));
+    CheckLayout("moved to a monitor of another DPI", other,
+                CharacterHeightOf(MessageFontAt(other, dpi)));
     SendDpiChange(dpi, POINT{20, 20});
-    const SIZE back = CheckLayout("moved back", dpi, CharacterHeightOf(MessageFontAt(dpi, dpi)));
+    const SIZE back = CheckLayout("moved back", dpi, em);
     Check(back.cx == first.cx && back.cy == first.cy, "size moved back",
           Pair(back.cx, back.cy) + ", at first " + Pair(first.cx, first.cy));
 
