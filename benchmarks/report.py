@@ -6,7 +6,8 @@ wrote; each figure's reference was measured in the same run. The start-up probes
 turns so that a slow patch of the machine hits each alike, each run in a fresh empty working
 directory on Qt's offscreen platform; their medians are compared. Given the Windows probes and
 the command that runs them (Wine, on a display the caller provides), the Windows build's fast
-run and start-up are measured the same way.
+run and start-up are measured the same way. The browser build's rows, which web_figures.py
+measures with the helpers here, follow the table.
 """
 
 import argparse
@@ -262,7 +263,6 @@ def main():
     parser.add_argument("--windows-startup-probe")
     parser.add_argument("--windows-bare-probe")
     parser.add_argument("--windows-controls-probe")
-    parser.add_argument("--web-site", help="the browser build's site, its probes included")
     args = parser.parse_args()
     canvas = load_times(args.canvas)
     lines = canvas_rows(canvas) + window_rows(load_times(args.window))
@@ -271,9 +271,6 @@ def main():
     lines += startup_rows(args.startup_probe, args.bare_probe, args.controls_probe, args.runs)
     if args.windows_launcher:
         lines += windows_rows(args)
-    if args.web_site:
-        import web_figures  # only here: it drives Chromium, through its DevTools protocol
-        lines += web_figures.rows(args.web_site, xor_ns_per_pixel(canvas), args.runs)
     print(f"Machine: {machine()}")
     print()
     print("| figure | ours | reference | ratio | goal | met? |")

@@ -1,11 +1,12 @@
-"""The browser build's figures for report.py, measured in headless Chromium on pages served from
-127.0.0.1: the fast run of web_fast_run_probe against its floor, the XOR lines of
+"""Prints the browser build's rows of report.py's table, measured in headless Chromium on pages
+served from 127.0.0.1: the fast run of web_fast_run_probe against its floor, the XOR lines of
 web_canvas_probe against the native build's, the page's load to its first frame with the
 drawing area against a bare page with a canvas of the same size, at a first visit (the files
 from the server) and at a later one (the files that the service worker keeps), and the size of
-every file a first visit downloads, compressed.
+every file a first visit downloads, compressed. Run after report.py, whose rows these follow.
 """
 
+import argparse
 import gzip
 import os
 import re
@@ -17,7 +18,8 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "scripts", "lib"))
 import browsers  # noqa: E402  (found through the path just set)
-from report import FAST_RUN_FLOOR_MS, comparison_row, row  # noqa: E402
+from report import (  # noqa: E402
+    FAST_RUN_FLOOR_MS, comparison_row, load_times, row, xor_ns_per_pixel)
 
 LINE_RUNS = 5
 DOWNLOAD_GOAL_KB = 400
@@ -241,3 +243,19 @@ def first_frame_row(visit, times, bare_frame):
                f"{visit}, against a bare page with a canvas (median of {len(times)})",
                f"{ms:.1f} ms", f"{bare_frame:.1f} ms", f"{ms / bare_frame:.2f} ×", "≤ 1.5 ×",
                ms <= 1.5 * bare_frame)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--site", required=True,
+                        help="the browser build's site, its probes included")
+    parser.add_argument("--canvas", required=True,
+                        help="JSON output of bench_canvas, for the native build's XOR lines")
+    parser.add_argument("--runs", type=int, default=15,
+                        help="loads of each page for its first frame")
+    args = parser.parse_args()
+    print("\n".join(rows(args.site, xor_ns_per_pixel(load_times(args.canvas)), args.runs)))
+
+
+if __name__ == "__main__":
+    main()

@@ -4,13 +4,6 @@
 # manifest itself (Windows.cmake).
 include(GNUInstallDirs)
 
-# Who publishes QMW260, and the copyright line of LICENSE, for the Windows version resource,
-# the metainfo and the packages.
-set(QMW260_PUBLISHER "The QMW260 developers")
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE QMW260_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
-
-include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
-
 set(QMW260_APP_ID com.example.QMW260)
 set(QMW260_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(QMW260_ICON_SIZES 16 32 48 64 128 256)

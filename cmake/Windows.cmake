@@ -1,6 +1,8 @@
 # On Windows QMW260 is a GUI program (the executable's WIN32: no console) that carries its
-# icon and its application manifest as resources. The resources are checked by a small
-# program built with them, also in a core-only cross build, where there is no QMW260.
+# icon and its application manifest as resources, and so do the programs that must show its
+# window as it shows it (test and benchmark probes): each is given them by
+# qmw260_add_windows_resources. The resources are checked by a small program built with them,
+# also in a core-only cross build, where there is no QMW260.
 if(NOT WIN32)
   return()
 endif()
@@ -28,47 +30,30 @@ configure_file(${QMW260_WINDOWS_DIR}/QMW260.manifest.in
 configure_file(${QMW260_WINDOWS_DIR}/qmw260_version.h.in
                ${QMW260_RESOURCE_BUILD_DIR}/qmw260_version.h @ONLY)
 
-# The resources depend on the files the script names, which the build does not see by itself,
-# and find them on their include path: told so in every directory whose programs carry them.
-set(resource_dirs ${PROJECT_SOURCE_DIR})
-foreach(program QMW260 win32_startup_probe win32_keyboard_probe)
-  if(TARGET ${program})
-    get_target_property(dir ${program} SOURCE_DIR)
-    list(APPEND resource_dirs ${dir})
-  endif()
-endforeach()
-set(resource_files ${QMW260_RESOURCE_BUILD_DIR}/QMW260.manifest
-                   ${QMW260_RESOURCE_BUILD_DIR}/qmw260_version.h
-                   ${PROJECT_SOURCE_DIR}/packaging/icons/com.example.QMW260.ico)
-set_source_files_properties(${QMW260_WINDOWS_DIR}/QMW260.rc DIRECTORY ${resource_dirs}
-  PROPERTIES
-  INCLUDE_DIRECTORIES "${QMW260_RESOURCE_BUILD_DIR};${PROJECT_SOURCE_DIR}/packaging/icons"
-  OBJECT_DEPENDS "${resource_files}")
-
-if(TARGET qmw260_platform AND QMW260_BACKEND STREQUAL "win32")
-  target_include_directories(qmw260_platform PRIVATE ${QMW260_RESOURCE_BUILD_DIR})
-endif()
-
-if(TARGET QMW260)
-  target_sources(QMW260 PRIVATE ${QMW260_WINDOWS_DIR}/QMW260.rc)
+# Compiles the program's resources (its icon, manifest and version) into the target. The
+# resource script finds the files it names on its include path and depends on them, which the
+# build does not see by itself; both are told in the target's own directory, so that a target
+# anywhere may carry them.
+function(qmw260_add_windows_resources target)
+  set(script ${QMW260_WINDOWS_DIR}/QMW260.rc)
+  set(named ${QMW260_RESOURCE_BUILD_DIR}/QMW260.manifest
+            ${QMW260_RESOURCE_BUILD_DIR}/qmw260_version.h
+            ${PROJECT_SOURCE_DIR}/packaging/icons/com.example.QMW260.ico)
+  target_sources(${target} PRIVATE ${script})
+  set_source_files_properties(${script} TARGET_DIRECTORY ${target} PROPERTIES
+    INCLUDE_DIRECTORIES "${QMW260_RESOURCE_BUILD_DIR};${PROJECT_SOURCE_DIR}/packaging/icons"
+    OBJECT_DEPENDS "${named}")
   if(MSVC)
     # The manifest comes with the resources; a second one from the linker would clash with it.
-    target_link_options(QMW260 PRIVATE /MANIFEST:NO)
-    # The program starts at main(), also as a GUI program (Qt links an entry point of its own).
-    if(QMW260_BACKEND STREQUAL "win32")
-      target_link_options(QMW260 PRIVATE /ENTRY:mainCRTStartup)
-    endif()
+    target_link_options(${target} PRIVATE /MANIFEST:NO)
   endif()
-endif()
+endfunction()
 
 if(QMW260_BUILD_TESTS)
-  add_executable(resource_check ${QMW260_WINDOWS_DIR}/resource_check.cpp
-                                ${QMW260_WINDOWS_DIR}/QMW260.rc)
+  add_executable(resource_check ${QMW260_WINDOWS_DIR}/resource_check.cpp)
+  qmw260_add_windows_resources(resource_check)
   target_include_directories(resource_check PRIVATE ${QMW260_RESOURCE_BUILD_DIR})
   target_link_libraries(resource_check PRIVATE version qmw260_warnings)
-  if(MSVC)
-    target_link_options(resource_check PRIVATE /MANIFEST:NO)
-  endif()
   add_test(NAME windows_resources COMMAND resource_check)
   include(${CMAKE_CURRENT_LIST_DIR}/SystemDlls.cmake)
   qmw260_check_system_dlls_only(resource_check)

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -717,6 +718,23 @@ TEST_F(FileStoreOnDisk, NewFileNamesThatAreNotAStaleFileStay) {
     EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"QMW260ini.txt", NewFileOf(ended, "1"),
                                                        NewFileOf(ended, "2"),
                                                        NewFileOf(ended, "3")}));
+}
+
+// The new file takes the old file's permissions, so a writer killed while it rewrote a settings
+// file that its owner may write but not read leaves a new file that the next writer may not
+// read either. It is stale all the same and goes; root reads it anyway, so the case runs again
+// as the user nobody.
+TEST_F(FileStoreOnDisk, StaleNewFileOfAWriteOnlyFileIsRemovedToo) {
+    if (RunningAsRoot()) return RerunAsNobody();
+    const fs::path left = dir_ / NewFileOf(EndedProcess(), "1");
+    WriteBytes(file_, "[S]\nk=1\n");
+    WriteBytes(left, "left behind");
+    fs::permissions(file_, fs::perms::owner_write);
+    fs::permissions(left, fs::perms::owner_write);
+    ASSERT_FALSE(std::ifstream(left).is_open()) << "the new file left behind can be read";
+    StoreFile(name_, "[S]\r\nk=2\r\n");
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"QMW260ini.txt"});
+    EXPECT_EQ(ModeOf(file_), 0200u);
 }
 
 // A writer killed before a step of its rewrite (the fault hook's steps). Through a new file the

@@ -1,7 +1,8 @@
 // The rules of the window layer that every backend shares, on a window system that exists only
 // in memory: the one error rule for handlers, the close that waits for the outermost handler,
 // activation once, the tab order, what gets repainted, the position where the window system
-// cannot tell it, and the scale rule: the design's pixels at the screen's scale and the text's.
+// cannot tell it, the scale rule: the design's pixels at the screen's scale and the text's, and
+// the text box's lines as the text of a window system's text box.
 #include "support/fake_toolkit.h"
 
 #include "platform/clipbrd.h"
@@ -529,6 +530,35 @@ TEST_F(WindowLayer, ResizedWindowKeepsItsSizeInDesignPixelsAcrossScales) {
     EXPECT_EQ(window.geometry.Height, 601);
 }
 
+// A size given at one scale rounds to the window's units there, but is kept as given: at the
+// next scale it is the given size that is scaled, never the rounded one scaled back and forth
+// (581 x 437 at 125 % is 726 x 546; 726 / 1.25 * 1.5 would make 871 and 546 / 1.25 * 1.5 655).
+TEST_F(WindowLayer, SizeGivenAtOneScaleIsExactAtTheNext) {
+    struct Case {
+        double givenAt, readAt;
+        int32_t width, height;
+        std::pair<int32_t, int32_t> shownAtFirst, shownAfter;
+    };
+    const Case cases[] = {
+        {1.25, 1.5, 581, 437, {726, 546}, {872, 656}},
+        {1.5, 1.25, 581, 437, {872, 656}, {726, 546}},
+        {1.25, 1.75, 579, 435, {724, 544}, {1013, 761}},
+    };
+    fake::Window& window = fake::windowOf(*form);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " given at "
+                                          << c.givenAt << ", read at " << c.readAt);
+        window.ChangeScale(c.givenAt, 1);
+        form->SetWidth(c.width);
+        form->SetHeight(c.height);
+        EXPECT_EQ(std::make_pair(window.geometry.Width, window.geometry.Height), c.shownAtFirst);
+        window.ChangeScale(c.readAt, 1);
+        EXPECT_EQ(std::make_pair(window.geometry.Width, window.geometry.Height), c.shownAfter);
+        EXPECT_EQ(std::make_pair(form->Width(), form->Height()), std::make_pair(c.width, c.height));
+        window.ChangeScale(1, 1);
+    }
+}
+
 TEST_F(WindowLayer, SizesAndPlacesGivenAtAScale) {
     fake::Window& window = fake::windowOf(*form);
     window.ChangeScale(1.5, 1);
@@ -569,6 +599,40 @@ TEST_F(WindowLayer, AssistiveTechnologyHearsNamesAndThePicturesSize) {
     EXPECT_EQ(fake::memoOf(form->Notes).accessibleName, "Explanation");
     EXPECT_EQ(fake::memoOf(form->Notes).accessibleDescription, "");
 }
+
+// --- The text box's lines --------------------------------------------------------------------
+
+// Lines and the text a text box of Windows ("\r\n") or of a page ("\n") holds for them. A line
+// end of the other kind is part of a line.
+struct LinesCase {
+    const char* name;
+    const char* separator;
+    std::vector<std::string> lines;
+    std::string text;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
+
+class TextBoxLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(TextBoxLines, BecomeTheTextAndComeBackFromIt) {
+    const LinesCase& c = GetParam();
+    EXPECT_EQ(backend::JoinLines(c.lines, c.separator), c.text);
+    EXPECT_EQ(backend::SplitLines(c.text, c.separator), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, TextBoxLines,
+    ::testing::Values(
+        LinesCase{"WindowsTwoLines", "\r\n", {"Click", "twice"}, "Click\r\ntwice"},
+        LinesCase{"PageTwoLines", "\n", {"Click", "twice"}, "Click\ntwice"},
+        LinesCase{"OneEmptyLine", "\r\n", {""}, ""},
+        LinesCase{"EmptyLinesBetweenAndAtTheEnd", "\r\n", {"a", "", "b", ""}, "a\r\n\r\nb\r\n"},
+        LinesCase{"OnlyLineEnds", "\n", {"", "", ""}, "\n\n"},
+        LinesCase{"OtherLineEndsStayInTheLine", "\r\n", {"a\nb", "c\r"}, "a\nb\r\nc\r"},
+        LinesCase{"CarriageReturnBeforeTheEnd", "\n", {"a\r", "b"}, "a\r\nb"},
+        LinesCase{"ReturnThenWindowsEnd", "\r\n", {"a\r", "b"}, "a\r\r\nb"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Boxes and clipboard ----------------------------------------------------------------------
 

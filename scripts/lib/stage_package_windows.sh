@@ -528,17 +528,14 @@ check_installer_manifest() {
 }
 
 check_installer() {
-  local setup="$1" version="$2" work="$3" status=0
+  local setup="$1" version="$2" work="$3" status=0 decision=0
   check_installer_manifest "$setup" || status=1
-  if ! wine32_installed; then
-    if wine32_wanted; then
-      warn "the installer is to be run, but 32-bit Wine ($QMW260_WINE32_PACKAGE) is missing"
-      return 1
-    fi
-    say "the installer is not run: it is a 32-bit program, and Wine here runs only 64-bit" \
-      "ones (QMW260_WINE32=1 scripts/test runs it)"
-    return "$status"
-  fi
+  wine32_decision "the installer is to be run" \
+    "the installer, a 32-bit program, is not run" || decision=$?
+  case "$decision" in
+    1) return "$status" ;;
+    2) return 1 ;;
+  esac
   # Side by side, each in a prefix of its own, as they mostly wait for Wine; each says what it
   # found once both have ended.
   say "running the installer under Wine, in a new 64-bit prefix and in a new 32-bit one"

@@ -63,6 +63,22 @@ wine32_installed() {
   [[ -z "$(missing_packages "$QMW260_WINE32_PACKAGE")" ]]
 }
 
+# Whether the 32-bit Windows programs of a stage run here: where 32-bit Wine is installed, they
+# do (status 0); where it is missing, they are left out, as the second words given say, and how
+# to include them is told (status 1); unless they were asked for (wine32_wanted), when the
+# first words given say what failed (status 2).
+wine32_decision() {
+  local asked="$1" left_out="$2"
+  wine32_installed && return 0
+  if wine32_wanted; then
+    warn "$asked, but 32-bit Wine ($QMW260_WINE32_PACKAGE) is missing"
+    return 2
+  fi
+  say "$left_out, since Wine here runs only 64-bit programs; QMW260_WINE32=1 scripts/test" \
+    "adds the i386 architecture to dpkg and installs $QMW260_WINE32_PACKAGE for them."
+  return 1
+}
+
 # True when the Wine of a cross build really runs its programs: a small program built for the
 # architecture must say how wide its pointers are. A check that a program merely ended well
 # would not do: 64-bit Wine alone starts no 32-bit program, yet ends with status 0.
@@ -119,17 +135,14 @@ windows_run_tests_at_once() {
 # Sets WINDOWS_TEST_ARCHS to the architectures whose tests are to run: 64-bit always, 32-bit
 # where 32-bit Wine is installed.
 windows_choose_test_architectures() {
+  local decision=0
   WINDOWS_TEST_ARCHS=(x86_64)
-  if wine32_installed; then
-    WINDOWS_TEST_ARCHS+=(i686)
-  elif wine32_wanted; then
-    warn "the 32-bit tests were asked for, but 32-bit Wine ($QMW260_WINE32_PACKAGE) is missing"
-    return 1
-  else
-    say "i686: built; its tests are not run, since Wine here runs only 64-bit programs." \
-      "QMW260_WINE32=1 scripts/test runs them too: it adds the i386 architecture to dpkg" \
-      "and installs wine32:i386."
-  fi
+  wine32_decision "the 32-bit tests were asked for" "i686: built; its tests are not run" ||
+    decision=$?
+  case "$decision" in
+    0) WINDOWS_TEST_ARCHS+=(i686) ;;
+    2) return 1 ;;
+  esac
 }
 
 # True when Wine runs the programs of every architecture to be tested.

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::backend {
@@ -72,6 +73,12 @@ public:
     virtual void SetLines(const std::vector<std::string>& lines) = 0;
     virtual std::vector<std::string> Lines() const = 0;
 };
+
+// The lines as one text, for a text box that holds them so, each after the first following the
+// separator its window system ends a line with ("\r\n" on Windows, "\n" in a page); and back.
+// A text without a separator is one line; one that ends in it ends in an empty line.
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view separator);
+std::vector<std::string> SplitLines(std::string_view text, std::string_view separator);
 
 // What a window tells the shared layer.
 class WindowEvents {

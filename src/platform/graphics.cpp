@@ -72,17 +72,9 @@ void ApplyToBox(TBitmap& bitmap, const Box& box, RasterOp op) {
 // "$" and hexadecimal digits up to FFFFFFFF, taken as a 32-bit pattern, or an optional sign and
 // decimal digits within the 32-bit range.
 std::optional<TGraphicsColor> ParseColor(std::string_view text) {
-    if (!text.empty() && text.front() == '$') {
-        const auto value = ParseDigits(text.substr(1), 16, 0xFFFFFFFFu);
-        if (!value) return std::nullopt;
-        return static_cast<TGraphicsColor>(static_cast<uint32_t>(*value));
-    }
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-    const auto value = ParseDigits(text, 10, negative ? 0x80000000u : 0x7FFFFFFFu);
-    if (!value) return std::nullopt;
-    return static_cast<TGraphicsColor>(negative ? -static_cast<int64_t>(*value)
-                                                : static_cast<int64_t>(*value));
+    if (text.starts_with('$')) return ParseInt32(text.substr(1), 16, Sign::None);
+    const Sign sign = TakeSign(text);
+    return ParseInt32(text, 10, sign);
 }
 
 }  // namespace

@@ -175,18 +175,9 @@ int TakeBasePrefix(std::string_view& digits) {
 }  // namespace
 
 std::optional<int32_t> ParseIniInteger(std::string_view value) {
-    const bool hasSign = !value.empty() && (value.front() == '+' || value.front() == '-');
-    const bool negative = hasSign && value.front() == '-';
-    if (hasSign) value.remove_prefix(1);
+    const Sign sign = TakeSign(value);
     const int base = TakeBasePrefix(value);
-
-    // A sign or a decimal base asks for a signed number; bare other bases give a bit pattern.
-    const bool asNumber = hasSign || base == 10;
-    const uint64_t limit = asNumber ? (negative ? 0x80000000u : 0x7FFFFFFFu) : 0xFFFFFFFFu;
-    const auto magnitude = ParseDigits(value, base, limit);
-    if (!magnitude) return std::nullopt;
-    if (negative) return static_cast<int32_t>(-static_cast<int64_t>(*magnitude));
-    return static_cast<int32_t>(static_cast<uint32_t>(*magnitude));
+    return ParseInt32(value, base, sign);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,6 +50,25 @@ std::optional<uint64_t> ParseDigits(std::string_view digits, int base, uint64_t 
     return value;
 }
 
+Sign TakeSign(std::string_view& text) {
+    if (text.starts_with('+') || text.starts_with('-')) {
+        const Sign sign = text.front() == '-' ? Sign::Minus : Sign::Plus;
+        text.remove_prefix(1);
+        return sign;
+    }
+    return Sign::None;
+}
+
+std::optional<int32_t> ParseInt32(std::string_view digits, int base, Sign sign) {
+    // A sign or a decimal base asks for a signed number; bare other bases give a bit pattern.
+    uint64_t limit = 0xFFFFFFFFu;
+    if (sign != Sign::None || base == 10) limit = sign == Sign::Minus ? 0x80000000u : 0x7FFFFFFFu;
+    const auto magnitude = ParseDigits(digits, base, limit);
+    if (!magnitude) return std::nullopt;
+    if (sign == Sign::Minus) return static_cast<int32_t>(-static_cast<int64_t>(*magnitude));
+    return static_cast<int32_t>(static_cast<uint32_t>(*magnitude));
+}
+
 void Randomize() {
     using namespace std::chrono;
     const auto ticks = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

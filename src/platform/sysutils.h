@@ -65,9 +65,21 @@ public:
 
 // The digits of a number in base 2 to 36 (letters of either case for the digits above 9), as a
 // number no larger than limit; nothing for an empty text, a character that is no digit of the
-// base (a sign, a blank, a prefix), or a larger number. Colour texts (StringToColor) and the
-// settings file's values (ParseIniInteger) both read their digits with it.
+// base (a sign, a blank, a prefix), or a larger number.
 std::optional<uint64_t> ParseDigits(std::string_view digits, int base, uint64_t limit);
+
+// A sign in front of a number's text.
+enum class Sign { None, Plus, Minus };
+
+// Takes a "+" or a "-" off the front of the text, and tells which it was.
+Sign TakeSign(std::string_view& text);
+
+// The digits (as ParseDigits reads them) after the sign as a 32-bit integer. After a sign, and
+// in base 10, they are a number from -2147483648 to 2147483647; in any other base without a
+// sign they are a 32-bit pattern up to FFFFFFFF, taken as it is (hexadecimal FFFFFFFF is -1).
+// Nothing for what ParseDigits refuses or a number beyond those limits. Colour texts
+// (StringToColor) and the settings file's values (ParseIniInteger) are both read with it.
+std::optional<int32_t> ParseInt32(std::string_view digits, int base, Sign sign);
 
 // Re-seeds the program's one generator (a 32-bit Mersenne Twister) from the millisecond tick
 // count, so that every press of a random drawing gives new places.

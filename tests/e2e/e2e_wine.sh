@@ -7,6 +7,9 @@
 # the tests of one prefix take turns (CTest's RESOURCE_LOCK), and a new test ends whatever an
 # earlier one, cut short, may have left.
 
+# shellcheck source=../../scripts/lib/wine_desktop.sh
+source "$QMW260_ROOT/scripts/lib/wine_desktop.sh"
+
 LAUNCHER=()
 # Whether Wine leaves the program's windows to a window manager (Y, its default: there is none,
 # so nobody minimizes or maximizes them) or places, minimizes and maximizes them itself (N), as
@@ -43,16 +46,7 @@ launcher_begin() {
   export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES='mscoree,mshtml='
   launcher_end
   wine_prefix_ready || fail "Wine could not set up its prefix $WINEPREFIX"
-  # Both settings in one start of Wine's registry editor.
-  cat >"$SCRATCH/settings.reg" <<EOF
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="$WINE_MANAGED"
-
-[HKEY_CURRENT_USER\Control Panel\Desktop]
-"LogPixels"=dword:$(printf '%08x' "$WINE_DPI")
-EOF
+  wine_desktop_registry "$WINE_DPI" Managed="$WINE_MANAGED" >"$SCRATCH/settings.reg"
   "${LAUNCHER[@]}" regedit /S "$SCRATCH/settings.reg" >"$SCRATCH/wine-reg.log" 2>&1 </dev/null ||
     fail "could not set up Wine's window management and DPI: $(cat "$SCRATCH/wine-reg.log")"
 }
@@ -76,20 +70,14 @@ launcher_end() {
 
 # Where the client area lies in the window's frame, "dx dy". Without a window manager the Linux
 # program has no frame at all; Wine keeps the frame's room that a window manager would draw in
-# (at 96 dpi a 4-pixel border and a caption of 19 at the metrics of a new prefix, which grow
-# with the DPI) and shows the client area inside it.
+# and shows the client area inside it (wine_client_offset).
 client_offset() {
   if ! under_wine; then
     printf '0 0\n'
     return
   fi
-  case "$WINE_DPI" in
-    96) printf '4 23\n' ;;
-    120) printf '4 28\n' ;;
-    144) printf '5 33\n' ;;
-    192) printf '5 42\n' ;;
-    *) fail "the frame of Wine's windows at $WINE_DPI dpi is not known here" ;;
-  esac
+  wine_client_offset "$WINE_DPI" ||
+    fail "the frame of Wine's windows at $WINE_DPI dpi is not known here"
 }
 
 # What e2e_window_probe (a Windows program of the build) tells of the shown window with the

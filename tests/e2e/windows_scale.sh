@@ -3,14 +3,14 @@
 # First e2e_layout_probe makes the window as the program does and checks it from inside: its
 # client area, its drawing area, every caption inside its button and the text box's text to its
 # end, also with the message font at 1.5 and 2 times the design's and at another DPI
-# (WM_DPICHANGED) and back. Then the program itself, from a first run: the window has the
-# design's size at the DPI's scale at the default place; assistive technology reads the names of
-# the window, the drawing area and the text box; on the screen every caption shows whole and the
-# text box its ten lines; the drawing area shows the reference pictures
-# of the drawing buttons scaled to the display by nearest neighbour, pixel for pixel (each
-# bitmap pixel a 2 x 2 block at 200 %), also where the exclusive-or pen erased what it drew;
-# "Quit" writes the design's size, 580 x 436, and the default place; and a restart from that
-# file opens the window at the same size again.
+# (WM_DPICHANGED) and back, and the error box's size and layout. Then the program itself, from
+# a first run: the window has the design's size at the DPI's scale at the default place;
+# assistive technology reads the names of the window, the drawing area and the text box; on the
+# screen every caption shows whole and the text box its ten lines; the drawing area shows the
+# reference pictures of the drawing buttons scaled to the display by nearest neighbour, pixel
+# for pixel (each bitmap pixel a 2 x 2 block at 200 %), also where the exclusive-or pen erased
+# what it drew; "Quit" writes the design's size, 580 x 436, and the default place; and a
+# restart from that file opens the window at the same size again.
 #
 # Usage: windows_scale.sh PATH-OF-QMW260.exe PATH-OF-e2e_expected_surface PATH-OF-e2e_layout_probe.exe DPI
 set -euo pipefail

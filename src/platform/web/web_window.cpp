@@ -47,19 +47,11 @@ public:
     explicit Memo(int32_t window) : ControlElement(window, kMemo) {}
 
     void SetLines(const std::vector<std::string>& lines) override {
-        std::string text;
-        for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\n" : "") + lines[i];
-        qmw_memo_set_text(Element(), text.c_str());
+        qmw_memo_set_text(Element(), backend::JoinLines(lines, "\n").c_str());
     }
 
     std::vector<std::string> Lines() const override {
-        const std::string text = TakePageString(qmw_memo_text(Element()));
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        lines.push_back(text.substr(start));
-        return lines;
+        return backend::SplitLines(TakePageString(qmw_memo_text(Element())), "\n");
     }
 };
 

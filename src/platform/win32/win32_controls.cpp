@@ -69,19 +69,11 @@ public:
                               WS_EX_CLIENTEDGE, form, nullptr)) {}
 
     void SetLines(const std::vector<std::string>& lines) override {
-        std::string text;
-        for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\r\n" : "") + lines[i];
-        SetTextOf(hwnd_, text);
+        SetTextOf(hwnd_, backend::JoinLines(lines, "\r\n"));
     }
 
     std::vector<std::string> Lines() const override {
-        const std::string text = TextOf(hwnd_);
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-            lines.push_back(text.substr(start, end - start));
-        lines.push_back(text.substr(start));
-        return lines;
+        return backend::SplitLines(TextOf(hwnd_), "\r\n");
     }
 };
 
