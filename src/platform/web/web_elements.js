@@ -34,16 +34,55 @@ mergeInto(LibraryManager.library, {
     dragging: false,
     desktopMargin: 8,  // CSS pixels of desktop below the lowest window it grows to hold
 
+    // Making and placing a window and its controls changes the page many times over. The view
+    // is fitted, and a drawing area's canvas laid out, once that is done: when it is next
+    // needed, or else before the browser's next frame. Fitting reads the page's layout, which
+    // the browser would otherwise work out anew after every change.
+    viewOutdated: false,
+    outdatedImages: [],
+    settleRequested: false,
+
+    // The view is to follow the windows as they are now.
+    outdateView: function() {
+      QMWElements.viewOutdated = true;
+      QMWElements.settleSoon();
+    },
+
+    // The image control's canvas is to follow its size and its picture.
+    outdateImage: function(r) {
+      if (QMWElements.outdatedImages.indexOf(r) < 0) QMWElements.outdatedImages.push(r);
+      QMWElements.settleSoon();
+    },
+
+    settleSoon: function() {
+      if (QMWElements.settleRequested) return;
+      QMWElements.settleRequested = true;
+      requestAnimationFrame(function() {
+        QMWElements.settleRequested = false;
+        QMWElements.currentView();
+        QMWElements.outdatedImages.slice().forEach(function(r) {
+          if (QMW.elements.indexOf(r) >= 0) QMWElements.layOutImage(r);
+        });
+        QMWElements.outdatedImages = [];
+      });
+    },
+
+    // The view, fitted to the windows as they are now.
+    currentView: function() {
+      if (QMWElements.viewOutdated) QMWElements.fitView();
+      return QMWElements.view;
+    },
+
     // The part of the desktop in view, in the windows' own coordinates; a window dragged keeps
     // its title bar within it.
     visibleArea: function() {
-      var d = QMW.root.parentElement, v = QMWElements.view;
+      var d = QMW.root.parentElement, v = QMWElements.currentView();
       return {left: v.left, width: d.clientWidth / v.scale, height: d.clientHeight / v.scale};
     },
 
     // Device pixels per pixel of the windows.
     pixelRatio: function() {
-      return (window.devicePixelRatio || 1) * QMWElements.view.scale;
+      return (window.devicePixelRatio || 1) * QMWElements.currentView().scale;
     },
 
     shownWindows: function() {
@@ -56,6 +95,7 @@ mergeInto(LibraryManager.library, {
     // to hold those that begin within it. The scale and the desktop's height stay while a
     // window is dragged, so that the drag goes by the view it began in.
     fitView: function() {
+      QMWElements.viewOutdated = false;
       if (QMW.ended) return;
       var desktop = QMW.root.parentElement, view = QMWElements.view;
       var windows = QMWElements.shownWindows();
@@ -117,7 +157,7 @@ mergeInto(LibraryManager.library, {
       var handle = event.currentTarget;
       var from = {x: event.clientX, y: event.clientY, left: w.left, top: w.top,
                   width: w.width, height: w.height};
-      var scale = QMWElements.view.scale;
+      var scale = QMWElements.currentView().scale;
       handle.setPointerCapture(event.pointerId);
       QMWElements.dragging = true;
       var move = function(e) {
@@ -144,6 +184,8 @@ mergeInto(LibraryManager.library, {
 
     // The control's canvas at its CSS size times the device pixel ratio, painted anew.
     layOutImage: function(r) {
+      var outdated = QMWElements.outdatedImages.indexOf(r);
+      if (outdated >= 0) QMWElements.outdatedImages.splice(outdated, 1);
       var ratio = QMWElements.pixelRatio();
       var width = Math.max(0, Math.round(r.width * ratio));
       var height = Math.max(0, Math.round(r.height * ratio));
@@ -163,6 +205,7 @@ mergeInto(LibraryManager.library, {
     // is scaled down smoothly, so that a line of one pixel stays visible, and the whole canvas
     // is repainted, since each device pixel then shows many bitmap pixels.
     presentImage: function(r, left, top, width, height) {
+      if (QMWElements.outdatedImages.indexOf(r) >= 0) QMWElements.layOutImage(r);
       var canvas = r.element;
       if (r.width <= 0 || r.height <= 0 || r.bitmap.width === 0 || r.bitmap.height === 0) return 0;
       var sx = canvas.width / r.width, sy = canvas.height / r.height;
@@ -197,14 +240,18 @@ mergeInto(LibraryManager.library, {
       return parseFloat(getComputedStyle(document.documentElement).fontSize) / 16;
     },
 
+    // The text scale as last read: reading it works out the page's style, which the program's
+    // windows change at every step while they are made.
+    knownTextScale: 1,
+
     // A new text size (the browser's setting) tells every window that its scale changed.
     watchTextScale: function() {
+      QMWElements.knownTextScale = QMWElements.textScale();
       var ruler = QMW.el('div', 'qmw-ruler', QMW.root);
-      var scale = QMWElements.textScale();
       new ResizeObserver(function() {
         var now = QMWElements.textScale();
-        if (now === scale) return;
-        scale = now;
+        if (now === QMWElements.knownTextScale) return;
+        QMWElements.knownTextScale = now;
         QMW.elements.forEach(function(r, id) {
           if (r && r.kind === 'window') QMW.queue(id, QMW.SCALE_CHANGED, 0, 0);
         });
@@ -238,7 +285,7 @@ mergeInto(LibraryManager.library, {
     bar.addEventListener('pointerdown', function(event) {
       if (close.contains(event.target)) return;
       QMWElements.startDrag(w, event, function(dx, dy, from) {
-        var area = QMWElements.visibleArea(), scaled = QMWElements.view.scale < 1;
+        var area = QMWElements.visibleArea(), scaled = QMWElements.currentView().scale < 1;
         var leftmost = scaled ? area.left : 48 - frame.offsetWidth;
         var rightmost = area.left + area.width - (scaled ? frame.offsetWidth : 48);
         var left = Math.min(Math.max(from.left + dx, leftmost), Math.max(rightmost, leftmost));
@@ -290,14 +337,14 @@ mergeInto(LibraryManager.library, {
     w.element.style.width = width + 'px';
     w.client.style.width = width + 'px';
     w.client.style.height = height + 'px';
-    QMWElements.fitView();
+    QMWElements.outdateView();
   },
 
   qmw_window_show__deps: ['$QMWElements'],
   qmw_window_show: function(id) {
     var w = QMW.elements[id];
     w.element.hidden = false;
-    QMWElements.fitView();
+    QMWElements.outdateView();
     var first = w.tabOrder.find(function(e) { return !e.disabled; });
     // The page is not scrolled to it: a visitor sees the page from its start.
     if (first) first.focus({preventScroll: true});
@@ -352,7 +399,7 @@ mergeInto(LibraryManager.library, {
     if (r.kind === 'image' && (r.width !== width || r.height !== height)) {
       r.width = width;
       r.height = height;
-      QMWElements.layOutImage(r);
+      QMWElements.outdateImage(r);
     }
   },
 
@@ -372,7 +419,7 @@ mergeInto(LibraryManager.library, {
 
   qmw_text_scale__deps: ['$QMWElements'],
   qmw_text_scale: function() {
-    return QMWElements.textScale();
+    return QMWElements.knownTextScale;
   },
 
   qmw_button_set_caption__deps: ['$QMWElements'],
@@ -410,7 +457,7 @@ mergeInto(LibraryManager.library, {
     var r = QMW.elements[id];
     r.bitmap.width = width;
     r.bitmap.height = height;
-    QMWElements.layOutImage(r);
+    QMWElements.outdateImage(r);
   },
 
   qmw_image_put__deps: ['$QMWElements'],

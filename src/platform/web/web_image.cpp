@@ -56,28 +56,26 @@ public:
     }
 
 private:
-    // The canvas takes red, green, blue and alpha bytes; the bitmap holds 0xFFRRGGBB words.
+    // The canvas takes red, green, blue and alpha bytes; the bitmap holds 0xFFRRGGBB words. In
+    // the page's little-endian memory those bytes are a colour's $00BBGGRR word with the alpha
+    // on top, so each pixel is converted as one word.
     void put(const TRect& r) {
         const int32_t width = r.Right - r.Left;
         const int32_t height = r.Bottom - r.Top;
-        rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        uint8_t* out = rgba_.data();
+        rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        uint32_t* out = rgba_.data();
         for (int32_t y = r.Top; y < r.Bottom; ++y) {
             const TPixel* in = picture_->ScanLine(y) + r.Left;
-            for (int32_t x = 0; x < width; ++x, out += 4) {
-                out[0] = static_cast<uint8_t>(in[x] >> 16);
-                out[1] = static_cast<uint8_t>(in[x] >> 8);
-                out[2] = static_cast<uint8_t>(in[x]);
-                out[3] = 0xFF;
-            }
+            for (int32_t x = 0; x < width; ++x)
+                *out++ = 0xFF000000u | static_cast<uint32_t>(ColorFromPixel(in[x]));
         }
-        painted_ += static_cast<uint64_t>(
-            qmw_image_put(Element(), rgba_.data(), r.Left, r.Top, width, height));
+        painted_ += static_cast<uint64_t>(qmw_image_put(
+            Element(), reinterpret_cast<const uint8_t*>(rgba_.data()), r.Left, r.Top, width, height));
     }
 
     const TBitmap* picture_ = nullptr;
     std::vector<TRect> changed_;
-    std::vector<uint8_t> rgba_;
+    std::vector<uint32_t> rgba_;
     uint64_t painted_ = 0;
 };
 

@@ -29,12 +29,14 @@ mergeInto(LibraryManager.library, {
     start: function() {
       QMW.root = document.createElement('div');
       QMW.root.className = 'qmw-program';
+      // Before the root is on the page: the text scale is then read from the page's style as
+      // it is, which nothing of the program has changed yet.
+      QMWElements.watchTextScale();
       (Module['desktop'] || document.body).appendChild(QMW.root);
       QMWStorage.mountWorkingDirectory();
       window.addEventListener('pagehide', QMW.onPageHide);
       window.addEventListener('pageshow', QMW.onPageShow);
       QMWElements.watchDevicePixelRatio();
-      QMWElements.watchTextScale();
       QMWElements.watchDesktop();
     },
 

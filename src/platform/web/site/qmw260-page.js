@@ -18,21 +18,30 @@
       this.listeners = new Map();
       this.memory = {};
       this.persistent = true;
+      this.seen = null;  // the stored text as last loaded or saved here
       try {
         localStorage.getItem(key);
       } catch (e) {
         this.persistent = false;
       }
-      // Another tab of this page wrote it.
+    }
+
+    // Another tab of this page writes it. Listening makes the browser load this tab's session
+    // storage too, so the page listens only once the program is up, and hears then of a write
+    // that it missed before.
+    watchOtherTabs() {
+      if (!this.persistent) return;
       window.addEventListener('storage', (event) => {
         if (event.key === this.key) this.tell(null);
       });
+      if (localStorage.getItem(this.key) !== this.seen) this.tell(null);
     }
 
     load() {
       if (!this.persistent) return Object.assign({}, this.memory);
       const files = {};
-      const stored = JSON.parse(localStorage.getItem(this.key) || '{}');
+      this.seen = localStorage.getItem(this.key);
+      const stored = JSON.parse(this.seen || '{}');
       for (const name of Object.keys(stored)) files[name] = bytesOfBinary(stored[name]);
       return files;
     }
@@ -43,7 +52,9 @@
       if (this.persistent) {
         const stored = {};
         for (const name of Object.keys(files)) stored[name] = binaryOfBytes(files[name]);
-        localStorage.setItem(this.key, JSON.stringify(stored));
+        const text = JSON.stringify(stored);
+        localStorage.setItem(this.key, text);
+        this.seen = text;
       } else {
         this.memory = Object.assign({}, files);
       }
@@ -316,6 +327,7 @@
     manifest.rel = 'manifest';
     manifest.href = 'qmw260.webmanifest';
     document.head.appendChild(manifest);
+    store.watchOtherTabs();
     if ('serviceWorker' in navigator) {
       navigator.serviceWorker.register('qmw260-sw.js')
           .then((registration) => registration.update())
