@@ -103,12 +103,14 @@ FunctionEnd
 
 ; The uninstaller's own file cannot be deleted while it runs: the system's cmd.exe, hidden,
 ; deletes it once the uninstaller has ended and then runs THEN, which removes the folders left
-; empty; it tries once a second, for up to an hour.
-!macro REMOVE_WHEN_ENDED FILE THEN
+; empty, until GONE is gone; it tries once a second, for up to an hour. A file just deleted may
+; stay in its folder for a moment while the system lets go of it, so a folder that could not be
+; removed yet is tried again.
+!macro REMOVE_WHEN_ENDED FILE THEN GONE
   SetOutPath "$TEMP"  ; its working directory, which it could not remove
   ExecShell "" "$SYSDIR\cmd.exe" '/d /v:off /q /c for /l %i in (1,1,3600) do ( \
-    del /f /q "${FILE}" 2>nul & (if not exist "${FILE}" (${THEN} & exit)) & \
-    ping -n 2 127.0.0.1 >nul)' SW_HIDE
+    del /f /q "${FILE}" 2>nul & (if not exist "${FILE}" (${THEN})) & \
+    (if not exist "${GONE}" exit) & ping -n 2 127.0.0.1 >nul)' SW_HIDE
 !macroend
 
 Section "-Before anything changes"
@@ -231,7 +233,8 @@ Section "un.QMW260" UnSecProgram
   ; Started in its folder, the uninstaller cannot delete its own file while it runs.
   ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
     !insertmacro REMOVE_WHEN_ENDED "$INSTDIR\Uninstall.exe" \
-      'rd "$INSTDIR" 2>nul & rd "$LOCALAPPDATA\Programs" 2>nul'
+      'rd "$INSTDIR" 2>nul & rd "$LOCALAPPDATA\Programs" 2>nul' \
+      "$INSTDIR\Uninstall.exe"
   ${EndIf}
 SectionEnd
 
@@ -255,7 +258,7 @@ Function un.onInit
   ; Started without _?=, the uninstaller runs from a copy that NSIS makes in Temp (in a folder
   ; that other programs' uninstallers share).
   ${If} $EXEDIR != $INSTDIR
-    !insertmacro REMOVE_WHEN_ENDED "$EXEPATH" 'rd "$EXEDIR" 2>nul'
+    !insertmacro REMOVE_WHEN_ENDED "$EXEPATH" 'rd "$EXEDIR" 2>nul' "$EXEDIR"
   ${EndIf}
   ${un.GetParameters} $0
   ClearErrors
