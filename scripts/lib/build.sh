@@ -49,12 +49,13 @@ build_expected_surface() {
 
 # Configures as the recipe in docs/building.md does, on a machine without GoogleTest and Google
 # Benchmark (both hidden): the configure must leave the tests and the benchmarks out, with no
-# warning or error on its standard error.
+# warning or error on its standard error. Further arguments go to the configure.
 configure_without_test_tools() {
   local build_dir="$1" errors="$2"
+  shift 2
   if ! configure_build "$build_dir" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     -DQMW260_GTEST_SOURCE_DIR="$build_dir/no-googletest" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON 2>"$errors"; then
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON "$@" 2>"$errors"; then
     cat "$errors" >&2
     return 1
   fi
@@ -68,6 +69,15 @@ configure_without_test_tools() {
       "Benchmark were hidden"
     return 1
   fi
+}
+
+# The toolchain file of an ARM architecture's cross build.
+arm_toolchain_file() {
+  case "$1" in
+    arm64) printf '%s\n' "$QMW260_ROOT/cmake/toolchains/aarch64-linux-gnu.cmake" ;;
+    armhf) printf '%s\n' "$QMW260_ROOT/cmake/toolchains/arm-linux-gnueabihf.cmake" ;;
+    *) die "no toolchain file for the architecture '$1'" ;;
+  esac
 }
 
 # Runs a build directory's tests with CTest, its output in the log: prints the summary line

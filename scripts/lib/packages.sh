@@ -189,6 +189,12 @@ arm_library_packages() {
   done
 }
 
+arm_libraries_installed() {
+  local wanted=()
+  mapfile -t wanted < <(arm_library_packages)
+  [[ -z "$(missing_packages "${wanted[@]}")" ]]
+}
+
 # Installs Qt and the rest that the ARM builds link with when they are wanted, adding the ARM
 # architectures to dpkg first.
 ensure_arm_libraries() {
