@@ -71,13 +71,18 @@ configure_without_test_tools() {
   fi
 }
 
-# The toolchain file of an ARM architecture's cross build.
-arm_toolchain_file() {
+# The GNU name of an ARM architecture of Debian's, which names its cross compilers, its
+# multiarch folders and its toolchain file.
+arm_triplet() {
   case "$1" in
-    arm64) printf '%s\n' "$QMW260_ROOT/cmake/toolchains/aarch64-linux-gnu.cmake" ;;
-    armhf) printf '%s\n' "$QMW260_ROOT/cmake/toolchains/arm-linux-gnueabihf.cmake" ;;
-    *) die "no toolchain file for the architecture '$1'" ;;
+    arm64) printf 'aarch64-linux-gnu\n' ;;
+    armhf) printf 'arm-linux-gnueabihf\n' ;;
+    *) die "no ARM architecture '$1'" ;;
   esac
+}
+
+arm_toolchain_file() {
+  printf '%s/cmake/toolchains/%s.cmake\n' "$QMW260_ROOT" "$(arm_triplet "$1")"
 }
 
 # Runs a build directory's tests with CTest, its output in the log: prints the summary line

@@ -1,0 +1,118 @@
+# shellcheck shell=bash source-path=SCRIPTDIR
+# The ARM part of the package stage (stage_package.sh): the arm64 and armhf packages get the
+# amd64 package's checks of their control fields, files and lintian (check_debian_package), and
+# where the ARM programs run here (in CI, or with QMW260_ARM=1), each is installed with apt-get
+# into a fresh Debian 12 root of its architecture (debian_root.sh), started there from its
+# desktop entry's command and purged. The two architectures are checked side by side, while the
+# stage checks the other packages: their installs are mostly qemu running dpkg, and apt-get
+# waiting for Debian's mirror.
+# Sourced, not run; needs common.sh, packages.sh and build.sh.
+
+# shellcheck source=arm.sh
+source "$QMW260_ROOT/scripts/lib/arm.sh"
+# shellcheck source=debian_root.sh
+source "$QMW260_ROOT/scripts/lib/debian_root.sh"
+
+ARM_ROOTS_PID=""
+ARM_CHECK_PIDS=()
+
+# The architectures whose packages scripts/package makes here.
+arm_package_architectures() {
+  arm_libraries_installed || return 0
+  printf '%s\n' "${QMW260_ARM_ARCHITECTURES[@]}"
+}
+
+# Whether the ARM packages are installed in Debian roots of theirs: where they are wanted and
+# their programs run here.
+arm_installs_checked() {
+  arm_wanted && arm_libraries_installed
+}
+
+# Makes the Debian roots of both architectures in the background, where the cache has none,
+# while scripts/package builds; the output goes to the log.
+start_arm_roots() {
+  local log="$1" arch
+  arm_installs_checked || return 0
+  (
+    arm_emulation_ready "$(dirname "$log")/arm-probe" || exit 1
+    pids=()
+    for arch in "${QMW260_ARM_ARCHITECTURES[@]}"; do
+      debian_root_ready "$arch" &
+      pids+=("$!")
+    done
+    status=0
+    for pid in "${pids[@]}"; do
+      wait "$pid" || status=1
+    done
+    exit "$status"
+  ) >"$log" 2>&1 &
+  ARM_ROOTS_PID=$!
+}
+
+# Fetches what installing the package in the root takes, into the root's own cache.
+fetch_for_deb_in_root() {
+  local deb="$1" root="$2" log="$3"
+  as_root cp "$deb" "$root/tmp/"
+  in_debian_root "$root" /tmp env DEBIAN_FRONTEND=noninteractive \
+    apt-get install --download-only -y -q "./${deb##*/}" </dev/null >"$log" 2>&1
+}
+
+# Installs the package with apt-get in a fresh root of its architecture, as a user of such a
+# machine does, and checks what check_deb_with_apt checks on the machine itself. What the
+# install takes is fetched first: where that fails in a root from the cache, the mirror may
+# have dropped packages that the root's package lists still name, and the root is made anew.
+check_deb_in_debian_root() {
+  local deb="$1" arch="$2" work="$3" root="$3/root" status=0
+  as_root rm -rf "$root"
+  debian_root_fresh "$arch" "$root" || return 1
+  say "installing ${deb##*/} with apt-get in a fresh Debian 12 root of $arch"
+  if ! fetch_for_deb_in_root "$deb" "$root" "$work/fetch.log"; then
+    say "the $arch root could not fetch what the package needs; making it anew"
+    debian_root_fresh_anew "$arch" "$root" &&
+      fetch_for_deb_in_root "$deb" "$root" "$work/fetch.log" ||
+      { cat "$work/fetch.log" >&2; return 1; }
+  fi
+  check_deb_with_apt "$deb" "$work" "$root" || status=1
+  as_root rm -rf "$root"
+  return "$status"
+}
+
+# The checks of one ARM package; its own copy of the .deb, as the stage moves dist/ away.
+check_arm_package() {
+  local deb="$1" version="$2" arch="$3" work="$4"
+  mkdir -p "$work"
+  cp "$deb" "$work/"
+  deb="$work/${deb##*/}"
+  check_debian_package "$deb" "$version" "$work" "$arch"
+}
+
+# Starts the checks of the ARM packages in dist/, both at once in the background, once their
+# roots are made; each one's output goes to a file of its own.
+start_arm_package_checks() {
+  local dist="$1" version="$2" work="$3" arch
+  if [[ -n "$ARM_ROOTS_PID" ]] && ! wait "$ARM_ROOTS_PID"; then
+    cat "$work/arm-roots.log" >&2
+    warn "the Debian roots of the ARM architectures could not be made"
+  fi
+  if ! arm_installs_checked && [[ -n "$(arm_package_architectures)" ]]; then
+    say "the ARM packages are not installed anywhere: QMW260_ARM=1 scripts/test installs" \
+      "them in Debian roots of their architectures, which their programs run in under qemu"
+  fi
+  ARM_CHECK_PIDS=()
+  while read -r arch; do
+    [[ -n "$arch" ]] || continue
+    check_arm_package "$dist/qmw260_${version}_$arch.deb" "$version" "$arch" "$work/$arch" \
+      >"$work/$arch.said" 2>&1 &
+    ARM_CHECK_PIDS+=("$arch:$!")
+  done < <(arm_package_architectures)
+}
+
+# Waits for the checks of the ARM packages and prints what each said.
+finish_arm_package_checks() {
+  local work="$1" entry status=0
+  for entry in "${ARM_CHECK_PIDS[@]}"; do
+    wait "${entry#*:}" || status=1
+    cat "$work/${entry%%:*}.said"
+  done
+  return "$status"
+}
