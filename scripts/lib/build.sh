@@ -86,11 +86,13 @@ arm_toolchain_file() {
 }
 
 # Runs a build directory's tests with CTest, its output in the log: prints the summary line
-# after the given label, or all of the output when something failed.
+# after the given label, or all of the output when something failed. Further arguments go to
+# CTest.
 run_ctest_logged() {
   local build_dir="$1" log="$2" jobs="$3" timeout="$4" label="$5" status=0
+  shift 5
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs" \
-    --timeout "$timeout" </dev/null >"$log" 2>&1 || status=$?
+    --timeout "$timeout" "$@" </dev/null >"$log" 2>&1 || status=$?
   if [[ "$status" -ne 0 ]]; then
     cat "$log"
   else

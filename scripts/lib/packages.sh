@@ -195,6 +195,12 @@ arm_libraries_installed() {
   [[ -z "$(missing_packages "${wanted[@]}")" ]]
 }
 
+# True when the ARM builds and their runs here are set up: all of the above is installed.
+arm_set_up() {
+  arm_libraries_installed &&
+    [[ -z "$(missing_packages "${QMW260_ARM_EMULATION_PACKAGES[@]}")" ]]
+}
+
 # Installs Qt and the rest that the ARM builds link with when they are wanted, adding the ARM
 # architectures to dpkg first.
 ensure_arm_libraries() {

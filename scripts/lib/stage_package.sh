@@ -362,7 +362,7 @@ check_debian_package() {
   check_deb_files "$deb" || status=1
   check_deb_lintian "$deb" || status=1
   if [[ "$arch" != amd64 ]]; then
-    if arm_installs_checked; then
+    if arm_set_up; then
       check_deb_in_debian_root "$deb" "$arch" "$work" || status=1
     fi
     return "$status"

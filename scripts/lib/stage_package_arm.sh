@@ -22,17 +22,11 @@ arm_package_architectures() {
   printf '%s\n' "${QMW260_ARM_ARCHITECTURES[@]}"
 }
 
-# Whether the ARM packages are installed in Debian roots of theirs: where they are wanted and
-# their programs run here.
-arm_installs_checked() {
-  arm_wanted && arm_libraries_installed
-}
-
 # Makes the Debian roots of both architectures in the background, where the cache has none,
 # while scripts/package builds; the output goes to the log.
 start_arm_roots() {
   local log="$1" arch
-  arm_installs_checked || return 0
+  arm_set_up || return 0
   (
     arm_emulation_ready "$(dirname "$log")/arm-probe" || exit 1
     pids=()
@@ -94,7 +88,7 @@ start_arm_package_checks() {
     cat "$work/arm-roots.log" >&2
     warn "the Debian roots of the ARM architectures could not be made"
   fi
-  if ! arm_installs_checked && [[ -n "$(arm_package_architectures)" ]]; then
+  if ! arm_set_up && [[ -n "$(arm_package_architectures)" ]]; then
     say "the ARM packages are not installed anywhere: QMW260_ARM=1 scripts/test installs" \
       "them in Debian roots of their architectures, which their programs run in under qemu"
   fi
