@@ -46,7 +46,7 @@ debian_root_tar() {
 # Makes the root of the architecture with debootstrap and keeps it in the cache; the output
 # goes to a log beside it, shown when it fails.
 debian_root_make() {
-  local arch="$1" cache dir log tar
+  local arch="$1" cache dir log tar started=$SECONDS
   cache="$(debian_root_cache)"
   dir="$cache/$arch"
   log="$cache/$arch.log"
@@ -67,6 +67,7 @@ debian_root_make() {
     return 1
   }
   as_root rm -rf "$dir"
+  say "the $arch root took $((SECONDS - started)) s to make"
 }
 
 # Where debootstrap takes the machine for a container (Docker's /.dockerenv), the first stage

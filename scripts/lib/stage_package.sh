@@ -324,7 +324,7 @@ check_deb_with_apt() {
   local start=(/usr "$work")
   if [[ -n "$root" ]]; then
     as_root cp "$deb" "$root/tmp/"
-    as_root mkdir -p "$root/tmp/check"
+    as_root install -d -o "$(id -u)" -g "$(id -g)" "$root/tmp/check"
     apt=(in_debian_root "$root" /tmp env DEBIAN_FRONTEND=noninteractive apt-get)
     query=(in_debian_root "$root" / dpkg-query)
     local LAUNCHER=()
@@ -391,6 +391,12 @@ check_dist() {
   (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 }
 
+# Removes a folder; root's rights are asked for only when a Debian root left in it, by a run
+# that was cut short, holds files of root's.
+remove_tree() {
+  rm -rf "$1" 2>/dev/null || as_root rm -rf "$1"
+}
+
 # scripts/package with dist/ in the check's own folder, so that a developer's dist/ is left
 # alone; its output goes to a log, shown when it fails.
 run_package_script() {
@@ -403,9 +409,9 @@ stage_package() {
   local work version status=0 started=$SECONDS
   work="$(qmw260_build_dir)-package-check"
   version="$(release_version)"
-  as_root rm -rf "$work"
+  remove_tree "$work"
   mkdir -p "$work"
-  start_arm_roots "$work/arm-roots.log"
+  start_arm_roots "$work"
   say "running scripts/package"
   run_package_script "$work/dist" "$work/package.log" || return 1
   check_dist "$work/dist" "$version" || status=1
@@ -421,7 +427,7 @@ stage_package() {
     status=1
   fi
   if [[ "$status" -eq 0 ]]; then
-    as_root rm -rf "$work"
+    remove_tree "$work"
     say "the packages are complete, valid and the same when built again"
   fi
   say "the package stage took $((SECONDS - started)) s"

@@ -23,12 +23,12 @@ arm_package_architectures() {
 }
 
 # Makes the Debian roots of both architectures in the background, where the cache has none,
-# while scripts/package builds; the output goes to the log.
+# while scripts/package builds; the output goes to a log in the work folder.
 start_arm_roots() {
-  local log="$1" arch
+  local work="$1" arch
   arm_set_up || return 0
   (
-    arm_emulation_ready "$(dirname "$log")/arm-probe" || exit 1
+    arm_emulation_ready "$work/arm-probe" || exit 1
     pids=()
     for arch in "${QMW260_ARM_ARCHITECTURES[@]}"; do
       debian_root_ready "$arch" &
@@ -39,7 +39,7 @@ start_arm_roots() {
       wait "$pid" || status=1
     done
     exit "$status"
-  ) >"$log" 2>&1 &
+  ) >"$work/arm-roots.log" 2>&1 &
   ARM_ROOTS_PID=$!
 }
 
@@ -62,8 +62,8 @@ check_deb_in_debian_root() {
   say "installing ${deb##*/} with apt-get in a fresh Debian 12 root of $arch"
   if ! fetch_for_deb_in_root "$deb" "$root" "$work/fetch.log"; then
     say "the $arch root could not fetch what the package needs; making it anew"
-    debian_root_fresh_anew "$arch" "$root" &&
-      fetch_for_deb_in_root "$deb" "$root" "$work/fetch.log" ||
+    debian_root_fresh_anew "$arch" "$root" || return 1
+    fetch_for_deb_in_root "$deb" "$root" "$work/fetch.log" ||
       { cat "$work/fetch.log" >&2; return 1; }
   fi
   check_deb_with_apt "$deb" "$work" "$root" || status=1
@@ -84,9 +84,9 @@ check_arm_package() {
 # roots are made; each one's output goes to a file of its own.
 start_arm_package_checks() {
   local dist="$1" version="$2" work="$3" arch
-  if [[ -n "$ARM_ROOTS_PID" ]] && ! wait "$ARM_ROOTS_PID"; then
-    cat "$work/arm-roots.log" >&2
-    warn "the Debian roots of the ARM architectures could not be made"
+  if [[ -n "$ARM_ROOTS_PID" ]]; then
+    wait "$ARM_ROOTS_PID" || warn "the Debian roots of the ARM architectures could not be made:"
+    cat "$work/arm-roots.log"
   fi
   if ! arm_set_up && [[ -n "$(arm_package_architectures)" ]]; then
     say "the ARM packages are not installed anywhere: QMW260_ARM=1 scripts/test installs" \
