@@ -3,7 +3,7 @@
 # kernel hands every ARM program to Debian's qemu-user-static through binfmt_misc, which must be
 # mounted and hold qemu's entries. Sourced, not run; needs common.sh, packages.sh and build.sh.
 
-readonly BINFMT_MISC=/proc/sys/fs/binfmt_misc
+BINFMT_MISC=/proc/sys/fs/binfmt_misc
 
 # qemu's binfmt_misc entry of an ARM architecture, as binfmt-support names it.
 arm_binfmt_entry() {

@@ -7,11 +7,11 @@
 # Debian's mirrors soon drop the packages that updates replace.
 # Sourced, not run; needs common.sh and packages.sh, and root's rights (as_root).
 
-readonly DEBIAN_ROOT_SUITE=bookworm
+DEBIAN_ROOT_SUITE=bookworm
 DEBIAN_ROOT_MIRROR="${QMW260_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
-readonly DEBIAN_ROOT_DAYS_KEPT=7
+DEBIAN_ROOT_DAYS_KEPT=7
 # Inside a root, the search path of a Debian system rather than the caller's.
-readonly DEBIAN_ROOT_PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+DEBIAN_ROOT_PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 debian_root_cache() {
   printf '%s-arm/debian-roots\n' "$(qmw260_build_dir)"
