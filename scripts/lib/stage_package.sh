@@ -413,12 +413,12 @@ stage_package() {
   mkdir -p "$work"
   start_arm_roots "$work"
   say "running scripts/package"
-  run_package_script "$work/dist" "$work/package.log" || return 1
+  run_package_script "$work/dist" "$work/package.log" ||
+    { finish_arm_package_checks "$work"; return 1; }
   check_dist "$work/dist" "$version" || status=1
   start_arm_package_checks "$work/dist" "$version" "$work"
   check_debian_package "$work/dist/qmw260_${version}_amd64.deb" "$version" "$work" || status=1
   check_windows_packages "$work/dist" "$version" "$work" || status=1
-  finish_arm_package_checks "$work" || status=1
   say "running scripts/package again, which must make the same bytes"
   mv "$work/dist" "$work/dist-first"
   run_package_script "$work/dist" "$work/package-again.log" || status=1
@@ -426,6 +426,7 @@ stage_package() {
     warn "the packages of the second run (>) differ from those of the first (<)"
     status=1
   fi
+  finish_arm_package_checks "$work" || status=1
   if [[ "$status" -eq 0 ]]; then
     remove_tree "$work"
     say "the packages are complete, valid and the same when built again"

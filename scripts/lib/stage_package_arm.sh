@@ -3,9 +3,10 @@
 # amd64 package's checks of their control fields, files and lintian (check_debian_package), and
 # where the ARM programs run here (in CI, or with QMW260_ARM=1), each is installed with apt-get
 # into a fresh Debian 12 root of its architecture (debian_root.sh), started there from its
-# desktop entry's command and purged. The two architectures are checked side by side, while the
-# stage checks the other packages: their installs are mostly qemu running dpkg, and apt-get
-# waiting for Debian's mirror.
+# desktop entry's command and purged. The roots are made while scripts/package builds, and the
+# two architectures are checked side by side while the stage checks the other packages and runs
+# scripts/package once more: their installs are mostly qemu running dpkg, and apt-get waiting for
+# Debian's mirror.
 # Sourced, not run; needs common.sh, packages.sh and build.sh.
 
 # shellcheck source=arm.sh
@@ -71,23 +72,23 @@ check_deb_in_debian_root() {
   return "$status"
 }
 
-# The checks of one ARM package; its own copy of the .deb, as the stage moves dist/ away.
+# The checks of one ARM package, on a copy of its own, as the stage moves dist/ away. Its root
+# is taken once the roots are made (a root they failed to make is tried again here).
 check_arm_package() {
   local deb="$1" version="$2" arch="$3" work="$4"
   mkdir -p "$work"
   cp "$deb" "$work/"
   deb="$work/${deb##*/}"
+  while [[ -n "$ARM_ROOTS_PID" ]] && process_running "$ARM_ROOTS_PID"; do
+    sleep 1
+  done
   check_debian_package "$deb" "$version" "$work" "$arch"
 }
 
-# Starts the checks of the ARM packages in dist/, both at once in the background, once their
-# roots are made; each one's output goes to a file of its own.
+# Starts the checks of the ARM packages in dist/, both at once in the background; each one's
+# output goes to a file of its own.
 start_arm_package_checks() {
   local dist="$1" version="$2" work="$3" arch
-  if [[ -n "$ARM_ROOTS_PID" ]]; then
-    wait "$ARM_ROOTS_PID" || warn "the Debian roots of the ARM architectures could not be made:"
-    cat "$work/arm-roots.log"
-  fi
   if ! arm_set_up && [[ -n "$(arm_package_architectures)" ]]; then
     say "the ARM packages are not installed anywhere: QMW260_ARM=1 scripts/test installs" \
       "them in Debian roots of their architectures, which their programs run in under qemu"
@@ -101,9 +102,13 @@ start_arm_package_checks() {
   done < <(arm_package_architectures)
 }
 
-# Waits for the checks of the ARM packages and prints what each said.
+# Waits for the roots and the checks of the ARM packages, and prints what each said.
 finish_arm_package_checks() {
   local work="$1" entry status=0
+  if [[ -n "$ARM_ROOTS_PID" ]]; then
+    wait "$ARM_ROOTS_PID" || warn "the Debian roots of the ARM architectures could not be made:"
+    cat "$work/arm-roots.log"
+  fi
   for entry in "${ARM_CHECK_PIDS[@]}"; do
     wait "${entry#*:}" || status=1
     cat "$work/${entry%%:*}.said"
