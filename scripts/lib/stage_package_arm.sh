@@ -75,14 +75,17 @@ check_deb_in_debian_root() {
 # The checks of one ARM package, on a copy of its own, as the stage moves dist/ away. Its root
 # is taken once the roots are made (a root they failed to make is tried again here).
 check_arm_package() {
-  local deb="$1" version="$2" arch="$3" work="$4"
+  local deb="$1" version="$2" arch="$3" work="$4" started status=0
   mkdir -p "$work"
   cp "$deb" "$work/"
   deb="$work/${deb##*/}"
   while [[ -n "$ARM_ROOTS_PID" ]] && process_running "$ARM_ROOTS_PID"; do
     sleep 1
   done
-  check_debian_package "$deb" "$version" "$work" "$arch"
+  started=$SECONDS
+  check_debian_package "$deb" "$version" "$work" "$arch" || status=1
+  say "the checks of the $arch package took $((SECONDS - started)) s"
+  return "$status"
 }
 
 # Starts the checks of the ARM packages in dist/, both at once in the background; each one's
