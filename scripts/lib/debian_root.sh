@@ -39,6 +39,16 @@ in_debian_root() {
   "${LAUNCHER[@]}" "$@"
 }
 
+# Runs apt-get inside the root, in the given directory of it, as a script does. Without the
+# recommended packages: in a bare root they would be all of GTK, which takes emulated dpkg
+# minutes to set up and which a desktop has already; what the Depends bring must suffice.
+apt_get_in_debian_root() {
+  local root="$1" dir="$2"
+  shift 2
+  in_debian_root "$root" "$dir" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -o APT::Install-Recommends=false "$@"
+}
+
 debian_root_tar() {
   printf '%s/debian-12-%s.tar\n' "$(debian_root_cache)" "$1"
 }

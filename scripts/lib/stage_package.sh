@@ -325,7 +325,7 @@ check_deb_with_apt() {
   if [[ -n "$root" ]]; then
     as_root cp "$deb" "$root/tmp/"
     as_root install -d -o "$(id -u)" -g "$(id -g)" "$root/tmp/check"
-    apt=(in_debian_root "$root" /tmp env DEBIAN_FRONTEND=noninteractive apt-get)
+    apt=(apt_get_in_debian_root "$root" /tmp)
     query=(in_debian_root "$root" / dpkg-query)
     local LAUNCHER=()
     debian_root_launcher "$root" /tmp/check/run

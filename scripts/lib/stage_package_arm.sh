@@ -48,8 +48,8 @@ start_arm_roots() {
 fetch_for_deb_in_root() {
   local deb="$1" root="$2" log="$3"
   as_root cp "$deb" "$root/tmp/"
-  in_debian_root "$root" /tmp env DEBIAN_FRONTEND=noninteractive \
-    apt-get install --download-only -y -q "./${deb##*/}" </dev/null >"$log" 2>&1
+  apt_get_in_debian_root "$root" /tmp install --download-only -y -q "./${deb##*/}" \
+    </dev/null >"$log" 2>&1
 }
 
 # Installs the package with apt-get in a fresh root of its architecture, as a user of such a
