@@ -8,12 +8,13 @@ set(CMAKE_SYSTEM_PROCESSOR ${QMW260_CROSS_PROCESSOR})
 
 set(CMAKE_C_COMPILER ${QMW260_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${QMW260_CROSS_TRIPLET}-g++)
-# Packages are found in the target's own multiarch folders only, never in the machine's.
+# Libraries and CMake packages are looked for in the target's multiarch folders
+# (/usr/lib/<triplet>) rather than the machine's; programs found are the machine's.
 set(CMAKE_LIBRARY_ARCHITECTURE ${QMW260_CROSS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
-# Qt's code generators (moc, uic, rcc) are programs of the machine that builds.
-set(QT_HOST_PATH /usr)
+# Qt's code generators (moc, uic, rcc) are programs of the machine that builds, from its own Qt.
+set(QT_HOST_PATH /usr CACHE PATH "The prefix of the building machine's own Qt, for its tools")
 
 # Test programs run under qemu's user mode emulation, so that ctest works as on a native build.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
