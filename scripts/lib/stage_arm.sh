@@ -6,8 +6,9 @@
 # kernel hands each to qemu, registered with binfmt_misc (arm.sh). CTest runs the core's tests
 # and the window tests, and those end-to-end tests of the real ARM program on Xvfb that hold the
 # drawing area pixel for pixel to the native reference after rows of presses, with the
-# clipboard, nested animation runs, and the settings file. Both architectures' tests run at the
-# same time, as they mostly wait for windows, pauses and the soak's minute.
+# clipboard, nested animation runs, and the settings file. The first architecture's tests run
+# while the second one builds, then beside the second's: they mostly wait for windows, pauses
+# and the soak's minute.
 #
 # The ARM builds need dpkg's arm64 and armhf architectures, Qt of theirs and qemu, which
 # scripts/test installs only in CI or when asked to (ensure_arm in packages.sh); elsewhere only
@@ -23,8 +24,8 @@ readonly ARM_E2E_TESTS=(drawing_and_clipboard animation first_run_quit
   close_request_keeps_hand_edits)
 
 # Configures and builds the program and its tests for the architecture; with "core", the core
-# and its tests only. Optimised as the packages are, but without debug information, which would
-# cost a third more time to build and serves nobody here: a failing test is read from its
+# and its tests only. Optimised (-O2) as the packages are, but without debug information, which
+# would cost a third more time to build and serves nobody here: a failing test is read from its
 # output, not debugged under emulation.
 arm_configure_and_build() {
   local arch="$1" build_dir="$2" part="${3:-all}" args=()
@@ -68,7 +69,6 @@ arm_run_tests() {
   run_ctest_logged "$build_dir" "$build_dir.ctest.log" "$(nproc)" 600 "$arch under qemu" \
     -E "$left_out"
 }
-
 
 # Where the ARM builds are not set up: the core and its tests, built but not run.
 arm_build_core_only() {
