@@ -6,8 +6,4 @@ set(QMW260_CROSS_TRIPLET arm-linux-gnueabihf)
 set(QMW260_CROSS_PROCESSOR arm)
 set(QMW260_QEMU qemu-arm-static)
 set(QMW260_DEBIAN_ARCH armhf)
-# GCC notes wherever certain arguments (vector iterators, pairs) are passed that their passing
-# changed in GCC 7.1 or 10.1; all of Debian's armhf is built by later compilers, so the notes
-# concern nothing here.
-set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross-common.cmake)

@@ -8,6 +8,10 @@ set(CMAKE_SYSTEM_PROCESSOR ${QMW260_CROSS_PROCESSOR})
 
 set(CMAKE_C_COMPILER ${QMW260_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${QMW260_CROSS_TRIPLET}-g++)
+# GCC notes wherever certain arguments (vector iterators, pairs of doubles) are passed whose
+# passing changed in GCC 7.1 or 10.1 on ARM; all of Debian's arm64 and armhf is built by later
+# compilers, so the notes concern nothing here.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 # Libraries and CMake packages are looked for in the target's multiarch folders
 # (/usr/lib/<triplet>) rather than the machine's; programs found are the machine's.
 set(CMAKE_LIBRARY_ARCHITECTURE ${QMW260_CROSS_TRIPLET})
