@@ -83,6 +83,10 @@ if(UNIX AND NOT APPLE)
       "${PROJECT_BINARY_DIR};QMW260;Unspecified;/"
       "${PROJECT_BINARY_DIR};QMW260;debian;/")
   set(CPACK_DEBIAN_PACKAGE_NAME qmw260)
+  # A cross build's package is of the architecture its toolchain file names, not the machine's.
+  if(QMW260_DEBIAN_ARCH)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QMW260_DEBIAN_ARCH})
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

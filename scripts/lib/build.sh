@@ -49,12 +49,13 @@ build_expected_surface() {
 
 # Configures as the recipe in docs/building.md does, on a machine without GoogleTest and Google
 # Benchmark (both hidden): the configure must leave the tests and the benchmarks out, with no
-# warning or error on its standard error.
+# warning or error on its standard error. Further arguments go to the configure.
 configure_without_test_tools() {
   local build_dir="$1" errors="$2"
+  shift 2
   if ! configure_build "$build_dir" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     -DQMW260_GTEST_SOURCE_DIR="$build_dir/no-googletest" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON 2>"$errors"; then
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON "$@" 2>"$errors"; then
     cat "$errors" >&2
     return 1
   fi
@@ -70,12 +71,28 @@ configure_without_test_tools() {
   fi
 }
 
+# The GNU name of an ARM architecture of Debian's, which names its cross compilers, its
+# multiarch folders and its toolchain file.
+arm_triplet() {
+  case "$1" in
+    arm64) printf 'aarch64-linux-gnu\n' ;;
+    armhf) printf 'arm-linux-gnueabihf\n' ;;
+    *) die "no ARM architecture '$1'" ;;
+  esac
+}
+
+arm_toolchain_file() {
+  printf '%s/cmake/toolchains/%s.cmake\n' "$QMW260_ROOT" "$(arm_triplet "$1")"
+}
+
 # Runs a build directory's tests with CTest, its output in the log: prints the summary line
-# after the given label, or all of the output when something failed.
+# after the given label, or all of the output when something failed. Further arguments go to
+# CTest.
 run_ctest_logged() {
   local build_dir="$1" log="$2" jobs="$3" timeout="$4" label="$5" status=0
+  shift 5
   ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs" \
-    --timeout "$timeout" </dev/null >"$log" 2>&1 || status=$?
+    --timeout "$timeout" "$@" </dev/null >"$log" 2>&1 || status=$?
   if [[ "$status" -ne 0 ]]; then
     cat "$log"
   else

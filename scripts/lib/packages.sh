@@ -33,6 +33,7 @@ test            weston qt6-wayland                    # a headless Wayland compo
 test            desktop-file-utils appstream          # checks the installed desktop entry and metainfo
 test            librsvg2-bin                          # renders the icon PNGs (packaging/make-icons)
 bench,package,test  g++-mingw-w64-x86-64 g++-mingw-w64-i686  # builds the program for Windows
+package,test    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf  # builds the program for ARM Linux
 bench,test      wine                                  # runs the Windows program
 package         dpkg-dev file                         # the Debian package's Depends (dpkg-shlibdeps)
 package         fakeroot nsis                         # zips with files owned by root; the Windows installer
@@ -54,6 +55,18 @@ readonly QMW260_PACKAGE_GROUPS=(run headless bench package web browser test)
 # a change to the machine that scripts/test makes only when asked to: in CI (CI=true) or with
 # QMW260_WINE32=1.
 readonly QMW260_WINE32_PACKAGE=wine32:i386
+
+# ARM Linux, 64-bit (arm64) and 32-bit (armhf). Building the program against the architectures'
+# own Qt needs dpkg's arm64 and armhf architectures, and running the ARM programs here needs qemu
+# registered with the kernel's binfmt_misc: changes to the machine that scripts/test and
+# scripts/package make only when asked to, in CI (CI=true) or with QMW260_ARM=1.
+readonly QMW260_ARM_ARCHITECTURES=(arm64 armhf)
+# Of each ARM architecture (with ":arm64" or ":armhf"): what the native build takes of the
+# machine's own: Qt 6 Widgets, OpenGL's headers, and Qt's Wayland plugin for the test on Wayland.
+readonly QMW260_ARM_LIBRARIES=(qt6-base-dev libgl-dev qt6-wayland)
+# The ARM programs run as if native (qemu and its binfmt_misc entries), and a Debian root of
+# each architecture is made to install the packages in (debootstrap).
+readonly QMW260_ARM_EMULATION_PACKAGES=(qemu-user-static binfmt-support debootstrap)
 
 # Prints the packages of the given groups, one per line.
 packages_of_groups() {
@@ -160,4 +173,59 @@ ensure_wine32() {
     QMW260_PACKAGE_INDEX_FRESH=false
   fi
   install_missing "$QMW260_WINE32_PACKAGE"
+}
+
+arm_wanted() {
+  [[ "${QMW260_ARM:-}" == 1 || "${CI:-}" == true ]]
+}
+
+# Prints the ARM libraries of every ARM architecture, one per line.
+arm_library_packages() {
+  local arch pkg
+  for arch in "${QMW260_ARM_ARCHITECTURES[@]}"; do
+    for pkg in "${QMW260_ARM_LIBRARIES[@]}"; do
+      printf '%s:%s\n' "$pkg" "$arch"
+    done
+  done
+}
+
+arm_libraries_installed() {
+  local wanted=()
+  mapfile -t wanted < <(arm_library_packages)
+  [[ -z "$(missing_packages "${wanted[@]}")" ]]
+}
+
+# True when the ARM builds and their runs here are set up: all of the above is installed.
+arm_set_up() {
+  arm_libraries_installed &&
+    [[ -z "$(missing_packages "${QMW260_ARM_EMULATION_PACKAGES[@]}")" ]]
+}
+
+# Installs Qt and the rest that the ARM builds link with when they are wanted, adding the ARM
+# architectures to dpkg first.
+ensure_arm_libraries() {
+  arm_wanted || return 0
+  if ! have_apt; then
+    warn "no apt-get here; for the ARM builds install Qt 6 Widgets of arm64 and armhf"
+    return 0
+  fi
+  local arch
+  for arch in "${QMW260_ARM_ARCHITECTURES[@]}"; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      say "adding the $arch architecture to dpkg, for the ARM builds"
+      as_root dpkg --add-architecture "$arch"
+      QMW260_PACKAGE_INDEX_FRESH=false
+    fi
+  done
+  local wanted=()
+  mapfile -t wanted < <(arm_library_packages)
+  install_missing "${wanted[@]}"
+}
+
+# The same, and what runs the ARM programs here.
+ensure_arm() {
+  arm_wanted || return 0
+  ensure_arm_libraries
+  have_apt || return 0
+  install_missing "${QMW260_ARM_EMULATION_PACKAGES[@]}"
 }

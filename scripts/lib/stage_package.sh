@@ -4,7 +4,8 @@
 # throwaway root with dpkg --root, where the files must be valid and in their standard places
 # and the installed program must start through its desktop entry and close, and a purge that
 # leaves the root as it was; in CI (CI=true), whose machine is thrown away afterwards, also
-# apt-get install and purge on the machine itself. The Windows packages: stage_package_windows.sh.
+# apt-get install and purge on the machine itself. The ARM packages: stage_package_arm.sh; the
+# Windows packages: stage_package_windows.sh.
 # Then scripts/package runs once more and must make the same bytes. In the throwaway root the
 # manual page must also render without a warning, and the program, started without a display,
 # must say so in one line.
@@ -16,6 +17,8 @@ source "$QMW260_ROOT/scripts/lib/x11.sh"
 source "$QMW260_ROOT/scripts/lib/window_design.sh"
 # shellcheck source=stage_package_windows.sh
 source "$QMW260_ROOT/scripts/lib/stage_package_windows.sh"
+# shellcheck source=stage_package_arm.sh
+source "$QMW260_ROOT/scripts/lib/stage_package_arm.sh"
 
 QMW260_APP_ID=com.example.QMW260
 QMW260_ICON_SIZES=(16 32 48 64 128 256)
@@ -162,14 +165,16 @@ check_release_in_documents() {
 # Starts the installed program as the desktop does, by its desktop entry's command (found on a
 # PATH that begins with the prefix's bin), under a private Xvfb server in an empty working
 # directory; waits for its window, asks it to close and expects a clean end with the settings
-# written there.
+# written there. Words after the work directory start the command instead, in another root: one
+# where the prefix and $work/run are seen from (debian_root_launcher).
 check_installed_program_starts() {
   local prefix="$1" work="$2" command=() window pid status=0
+  shift 2
   read -r -a command < <(sed -n 's/^Exec=//p' "$prefix/share/applications/$QMW260_APP_ID.desktop")
   xvfb_start "$work/xvfb.log" || return 1
   mkdir -p "$work/run"
   (cd "$work/run" && PATH="$prefix/bin:$PATH" DISPLAY="$XVFB_DISPLAY" QT_QPA_PLATFORM=xcb \
-    WAYLAND_DISPLAY='' exec "${command[@]}" </dev/null >"$work/program.log" 2>&1) &
+    WAYLAND_DISPLAY='' exec "$@" "${command[@]}" </dev/null >"$work/program.log" 2>&1) &
   pid=$!
   if ! window="$(DISPLAY="$XVFB_DISPLAY" wait_for_window "$pid" "$CAPTION_PATTERN" 60)"; then
     warn "the installed program (${command[*]}) showed no window; its output:"
@@ -214,12 +219,12 @@ check_installed_program_without_display() {
 }
 
 # The control fields: name, version, section and the rest as made; Depends as dpkg-shlibdeps
-# computes it, with versions; the description the metainfo's.
+# computes it, with versions; the description the metainfo's. The architecture is the package's.
 check_deb_control() {
-  local deb="$1" version="$2" field expected actual status=0 summary
+  local deb="$1" version="$2" arch="$3" field expected actual status=0 summary
   summary="$(sed -n 's|.*<summary>\(.*\)</summary>.*|\1|p' \
     "$QMW260_ROOT/packaging/$QMW260_APP_ID.metainfo.xml.in")"
-  local -A fields=([Package]=qmw260 [Version]="$version" [Architecture]=amd64
+  local -A fields=([Package]=qmw260 [Version]="$version" [Architecture]="$arch"
     [Section]=graphics [Priority]=optional [Recommends]=qt6-wayland)
   for field in "${!fields[@]}"; do
     actual="$(dpkg-deb -f "$deb" "$field")"
@@ -310,37 +315,58 @@ dpkg_in_root() {
   dpkg --root="$root" --force-not-root --force-depends --log=/dev/null "$@"
 }
 
-# In CI only: apt-get installs the package on the machine, the program starts from the
-# installed desktop entry, and apt-get purge leaves none of its files.
+# apt-get installs the package, the program starts from the installed desktop entry, and
+# apt-get purge leaves none of its files: on the machine itself, in CI only, as CI's machine is
+# thrown away afterwards; or, given one, in another root (debian_root.sh) with the package's
+# architecture.
 check_deb_with_apt() {
-  local deb="$1" work="$2" files status=0
-  say "installing the package with apt-get, as CI's machine is thrown away afterwards"
-  (cd "$(dirname "$deb")" && as_root_apt_get install -y -q "./${deb##*/}" </dev/null) \
+  local deb="$1" work="$2" root="${3:-}" files status=0 apt=(as_root_apt_get) query=(dpkg-query)
+  local start=(/usr "$work")
+  if [[ -n "$root" ]]; then
+    as_root cp "$deb" "$root/tmp/"
+    as_root install -d -o "$(id -u)" -g "$(id -g)" "$root/tmp/check"
+    apt=(apt_get_in_debian_root "$root" /tmp)
+    query=(in_debian_root "$root" / dpkg-query)
+    local LAUNCHER=()
+    debian_root_launcher "$root" /tmp/check/run
+    start=("$root/usr" "$root/tmp/check" "${LAUNCHER[@]}")
+  else
+    say "installing the package with apt-get, as CI's machine is thrown away afterwards"
+  fi
+  (cd "$(dirname "$deb")" && "${apt[@]}" install -y -q "./${deb##*/}" </dev/null) \
     >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; return 1; }
-  files="$(dpkg-query -L qmw260)"
-  check_installed_program_starts /usr "$work" || status=1
-  as_root_apt_get purge -y -q qmw260 </dev/null >>"$work/apt.log" 2>&1 ||
+  files="$("${query[@]}" -L qmw260)"
+  check_installed_program_starts "${start[@]}" || status=1
+  "${apt[@]}" purge -y -q qmw260 </dev/null >>"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; return 1; }
   local file
   while read -r file; do
-    if [[ -e "$file" && ! -d "$file" ]]; then
+    if [[ -e "$root$file" && ! -d "$root$file" ]]; then
       warn "apt-get purge left $file"
       status=1
     fi
   done <<<"$files"
-  if dpkg-query -W -f='${Status}\n' qmw260 2>/dev/null | grep -qv 'not-installed'; then
+  if "${query[@]}" -W -f='${Status}\n' qmw260 2>/dev/null | grep -qv 'not-installed'; then
     warn "dpkg still knows qmw260 after the purge"
     status=1
   fi
   return "$status"
 }
 
+# The checks of the package of an architecture (amd64 unless another is given). An ARM
+# package is installed in a root of its own architecture instead (stage_package_arm.sh).
 check_debian_package() {
-  local deb="$1" version="$2" work="$3" status=0
+  local deb="$1" version="$2" work="$3" arch="${4:-amd64}" status=0
   say "checking $deb"
-  check_deb_control "$deb" "$version" || status=1
+  check_deb_control "$deb" "$version" "$arch" || status=1
   check_deb_files "$deb" || status=1
   check_deb_lintian "$deb" || status=1
+  if [[ "$arch" != amd64 ]]; then
+    if arm_set_up; then
+      check_deb_in_debian_root "$deb" "$arch" "$work" || status=1
+    fi
+    return "$status"
+  fi
   check_deb_in_throwaway_root "$deb" "$work" || status=1
   if [[ "${CI:-}" == true ]]; then
     check_deb_with_apt "$deb" "$work" || status=1
@@ -348,16 +374,27 @@ check_debian_package() {
   return "$status"
 }
 
-# dist/ holds the four packages by their names, and SHA256SUMS for them.
+# dist/ holds the packages by their names (the ARM ones where they are made), and SHA256SUMS
+# for them.
 check_dist() {
-  local dist="$1" version="$2"
-  if ! diff <(printf '%s\n' "qmw260_${version}_amd64.deb" "QMW260-$version-windows-x86_64.zip" \
-    "QMW260-$version-windows-i686.zip" "QMW260-$version-setup.exe" SHA256SUMS | sort) \
+  local dist="$1" version="$2" arch arm_debs=()
+  for arch in $(arm_package_architectures); do
+    arm_debs+=("qmw260_${version}_$arch.deb")
+  done
+  if ! diff <(printf '%s\n' "qmw260_${version}_amd64.deb" "${arm_debs[@]}" \
+    "QMW260-$version-windows-x86_64.zip" "QMW260-$version-windows-i686.zip" \
+    "QMW260-$version-setup.exe" SHA256SUMS | sort) \
     <(find "$dist" -mindepth 1 -printf '%f\n' | sort) >&2; then
     warn "dist/ (>) does not hold the packages expected (<)"
     return 1
   fi
   (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
+}
+
+# Removes a folder; root's rights are asked for only when a Debian root left in it, by a run
+# that was cut short, holds files of root's.
+remove_tree() {
+  rm -rf "$1" 2>/dev/null || as_root rm -rf "$1"
 }
 
 # scripts/package with dist/ in the check's own folder, so that a developer's dist/ is left
@@ -372,11 +409,14 @@ stage_package() {
   local work version status=0 started=$SECONDS
   work="$(qmw260_build_dir)-package-check"
   version="$(release_version)"
-  rm -rf "$work"
+  remove_tree "$work"
   mkdir -p "$work"
+  start_arm_roots "$work"
   say "running scripts/package"
-  run_package_script "$work/dist" "$work/package.log" || return 1
+  run_package_script "$work/dist" "$work/package.log" ||
+    { finish_arm_package_checks "$work"; return 1; }
   check_dist "$work/dist" "$version" || status=1
+  start_arm_package_checks "$work/dist" "$version" "$work"
   check_debian_package "$work/dist/qmw260_${version}_amd64.deb" "$version" "$work" || status=1
   check_windows_packages "$work/dist" "$version" "$work" || status=1
   say "running scripts/package again, which must make the same bytes"
@@ -386,8 +426,9 @@ stage_package() {
     warn "the packages of the second run (>) differ from those of the first (<)"
     status=1
   fi
+  finish_arm_package_checks "$work" || status=1
   if [[ "$status" -eq 0 ]]; then
-    rm -rf "$work"
+    remove_tree "$work"
     say "the packages are complete, valid and the same when built again"
   fi
   say "the package stage took $((SECONDS - started)) s"
