@@ -59,7 +59,7 @@ readonly QMW260_WINE32_PACKAGE=wine32:i386
 # ARM Linux, 64-bit (arm64) and 32-bit (armhf). Building the program against the architectures'
 # own Qt needs dpkg's arm64 and armhf architectures, and running the ARM programs here needs qemu
 # registered with the kernel's binfmt_misc: changes to the machine that scripts/test and
-# scripts/package make only when asked to, in CI (CI=true) or with QMW260_ARM=1.
+# scripts/package make unless told not to, with QMW260_ARM=0.
 readonly QMW260_ARM_ARCHITECTURES=(arm64 armhf)
 # Of each ARM architecture (with ":arm64" or ":armhf"): what the native build takes of the
 # machine's own: Qt 6 Widgets, OpenGL's headers, and Qt's Wayland plugin for the test on Wayland.
@@ -176,7 +176,7 @@ ensure_wine32() {
 }
 
 arm_wanted() {
-  [[ "${QMW260_ARM:-}" == 1 || "${CI:-}" == true ]]
+  [[ "${QMW260_ARM:-1}" != 0 ]]
 }
 
 # Prints the ARM libraries of every ARM architecture, one per line.

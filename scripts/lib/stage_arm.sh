@@ -77,8 +77,8 @@ arm_build_core_only() {
     arm_configure_and_build "$arch" "$root/$arch" core || return 1
   done
   say "ARM: the core and its tests are built; the program, its tests and their runs under" \
-    "qemu need Qt of arm64 and armhf. QMW260_ARM=1 scripts/test includes them: it adds those" \
-    "architectures to dpkg and installs that Qt and qemu."
+    "qemu need Qt of arm64 and armhf and qemu, which scripts/test installs with apt-get" \
+    "unless QMW260_ARM=0 is set."
 }
 
 # Builds each architecture and runs its tests under qemu in the background, the first one's
@@ -108,7 +108,8 @@ stage_arm() {
   if arm_set_up; then
     arm_build_and_test "$root" || status=1
   elif arm_wanted; then
-    warn "the ARM tests were asked for, but Qt of arm64 and armhf or qemu is missing"
+    warn "the ARM tests could not be set up: Qt of arm64 and armhf or qemu is missing" \
+      "(QMW260_ARM=0 leaves them out)"
     status=1
   else
     arm_build_core_only "$root" || status=1

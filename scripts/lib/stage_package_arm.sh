@@ -1,7 +1,7 @@
 # shellcheck shell=bash source-path=SCRIPTDIR
 # The ARM part of the package stage (stage_package.sh): the arm64 and armhf packages get the
 # amd64 package's checks of their control fields, files and lintian (check_debian_package), and
-# where the ARM programs run here (in CI, or with QMW260_ARM=1), each is installed with apt-get
+# where the ARM programs run here (unless QMW260_ARM=0), each is installed with apt-get
 # into a fresh Debian 12 root of its architecture (debian_root.sh), started there from its
 # desktop entry's command and purged. The roots are made while scripts/package builds, and the
 # two architectures are checked side by side while the stage checks the other packages and runs
@@ -93,7 +93,7 @@ check_arm_package() {
 start_arm_package_checks() {
   local dist="$1" version="$2" work="$3" arch
   if ! arm_set_up && [[ -n "$(arm_package_architectures)" ]]; then
-    say "the ARM packages are not installed anywhere: QMW260_ARM=1 scripts/test installs" \
+    say "the ARM packages are not installed anywhere: scripts/test without QMW260_ARM=0 installs" \
       "them in Debian roots of their architectures, which their programs run in under qemu"
   fi
   ARM_CHECK_PIDS=()
