@@ -1,6 +1,6 @@
 """The ring animation in the page: a fast run, a slow run and three nested fast runs leave the
-drawing area exactly as it was, "Button4" and "Clear Drawing Area" stay disabled until the
-outermost run has ended, and the other buttons work meanwhile."""
+drawing area exactly as it was, "Button4" and "Clear Drawing Area" stay disabled, greyed on
+the screen, until the outermost run has ended, and the other buttons work meanwhile."""
 
 import time
 
@@ -10,6 +10,9 @@ from web_e2e import expected_surface
 FAST_RUN_SECONDS = 272 * 0.010
 SLOW_RUN_SECONDS = 30 * 0.090
 BEFORE = ("button4", "button1", "shapes")  # bars and XOR figures beneath the squares
+# How much lighter than a working button's a greyed caption's darkest pixels are at the least,
+# in grey levels, and how far apart two working buttons' are at the most.
+GREYED_LEVELS = 40
 
 
 class Animation(web_e2e.PageTest):
@@ -23,14 +26,27 @@ class Animation(web_e2e.PageTest):
         return self.js("return [arguments[0].disabled, arguments[1].disabled]",
                        self.button("button4"), self.button("clear"))
 
-    def run_and_watch(self, *clicks, during=()):
-        """Clicks the buttons in quick succession, then presses those of during once the run
-        is going; waits for Button4 and Clear to be enabled again. Returns how long they were
-        disabled, and whether the squares were seen moving."""
+    def assertGreyedOnScreen(self, greyed):
+        """Button4's and Clear's captions show greyed on the screen, lighter than Button1's,
+        which always works; or not."""
+        *run_buttons, working = self.darkest_text(*map(self.button, ("button4", "clear",
+                                                                      "button1")))
+        for name, level in zip(("Button4", "Clear Drawing Area"), run_buttons):
+            if greyed:
+                self.assertGreater(level, working + GREYED_LEVELS, f"{name} greyed on the screen")
+            else:
+                self.assertLess(abs(level - working), GREYED_LEVELS,
+                                f"{name} shown as a working button")
+        self.assertEqual(self.disabled(), [greyed] * 2, "Button4 and Clear while they were seen")
+
+    def run_and_watch(self, *clicks, during=lambda: None):
+        """Clicks the buttons in quick succession, then calls during once the run is going;
+        waits for Button4 and Clear to be enabled again. Returns how long they were disabled,
+        and whether the squares were seen moving."""
         started = time.monotonic()
         self.press(*clicks)
         self.wait_until(lambda: self.disabled() == [True, True], "Button4 and Clear to grey out")
-        self.press(*during)
+        during()
         moved = False
         while (state := self.disabled()) != [False, False]:
             self.assertEqual(state, [True, True], "Button4 and Clear enabled again apart")
@@ -46,7 +62,7 @@ class Animation(web_e2e.PageTest):
         took, moved = self.run_and_watch("button6")
         self.assertTrue(moved, "no square was seen during the run")
         self.assertGreaterEqual(took, FAST_RUN_SECONDS)
-        self.assertSurface(self.before, what="the drawing area after the run")
+        self.assertSurfaceShown(self.before, "the drawing area after the run")
         # Every step repaints the square drawn and the square erased, each a box of 9 x 9
         # (less at the edges), or one box around both where they overlap.
         repainted = self.js("return repainted")
@@ -63,9 +79,12 @@ class Animation(web_e2e.PageTest):
     def test_three_nested_runs_clean_up_and_keep_the_buttons_disabled_to_the_end(self):
         # Each click after the first lands in a pause of the run before it, which the nested
         # run then holds until it has ended: the buttons are never enabled in between.
-        took, moved = self.run_and_watch("button6", "button6", "button6")
+        # Button4 and Clear look greyed during the runs, as they are, and working after.
+        took, moved = self.run_and_watch("button6", "button6", "button6",
+                                         during=lambda: self.assertGreyedOnScreen(True))
         self.assertTrue(moved)
         self.assertGreaterEqual(took, 3 * FAST_RUN_SECONDS)
+        self.assertGreyedOnScreen(False)
         self.assertSurface(self.before, what="the drawing area after three nested runs")
 
     def test_a_click_queued_before_its_button_was_disabled_is_dropped(self):
@@ -79,7 +98,7 @@ class Animation(web_e2e.PageTest):
         self.assertSurface(self.before, what="the drawing area after the run, Clear dropped")
 
     def test_lines_drawn_during_a_run_stay_and_the_squares_still_go(self):
-        self.run_and_watch("button6", during=("button2",))
+        self.run_and_watch("button6", during=lambda: self.press("button2"))
         self.assertSurface(expected_surface(*BEFORE, "button2"),
                            what="the drawing area after a run with Button2 pressed during it")
 

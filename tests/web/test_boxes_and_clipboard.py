@@ -104,8 +104,9 @@ class BoxesAndClipboard(web_e2e.PageTest):
         self.press("button3", "link")
         self.wait_for_box()
         self.box_button("Cancel").click()
-        self.assertEqual(self.wait_for_end(), [1, "QMW260 was ended by Cancel in its error box, "
-                                                  "without writing its settings."])
+        ended = "QMW260 was ended by Cancel in its error box, without writing its settings."
+        self.assertEqual(self.wait_for_end(), [1, ended])
+        self.assertNoticeShows(ended)
         self.assertIsNone(self.settings_file(), "the closing handler did not run")
         self.assertEqual(self.js("return document.querySelectorAll('.qmw-window').length"), 0)
         self.start_again()

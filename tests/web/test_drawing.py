@@ -8,6 +8,8 @@ from web_e2e import AREA, BUTTONS, CAPTION, expected_surface
 class Drawing(web_e2e.PageTest):
     def test_opens_as_designed_with_the_default_settings(self):
         self.assertEqual(self.caption(), CAPTION)
+        self.assertTextShows(self.caption_label(), *map(self.button, BUTTONS),
+                             what="the window's caption and its buttons' captions")
         self.assertEqual(self.geometry(), (20, 20, 580, 436))
         for name in BUTTONS:
             self.button(name)  # at its place, with its size
@@ -32,8 +34,11 @@ class Drawing(web_e2e.PageTest):
                    "button3", "shapes", "button2", "button4", "clear"]
         for i, name in enumerate(presses):
             self.press(name)
-            self.wait_for_surface(expected_surface(*presses[:i + 1]),
-                                  f"the drawing area after {' '.join(presses[:i + 1])}")
+            expected, what = (expected_surface(*presses[:i + 1]),
+                              f"the drawing area after {' '.join(presses[:i + 1])}")
+            self.wait_for_surface(expected, what)
+            if i == len(presses) - 2:  # on the screen too, bars and figures before the Clear
+                self.assertSurfaceShown(expected, what)
 
     def test_random_triangles_show_in_their_colour_and_clear_removes_them(self):
         white, green = b"\xff\xff\xff", bytes([15, 255, 0])

@@ -100,8 +100,10 @@ class Page(FittingPage):
             per_pixel * AREA["AREA_HEIGHT"]] * 2)
         self.js("arguments[0].scrollIntoView({block: 'center'})", self.window())
         self.button("button1").tap()
-        self.wait_for_surface(enlarged(expected_surface("button1"), per_pixel),
-                              "Button1's lines, tapped, at whole device pixels a pixel")
+        lines = enlarged(expected_surface("button1"), per_pixel)
+        what = "Button1's lines, tapped, at whole device pixels a pixel"
+        self.wait_for_surface(lines, what)
+        self.assertSurfaceShown(lines, what)
         x, y = self.browser.centre(self.title_bar())
         self.browser.drag_finger_through((x, y), (x, y + 20), (x, y + 40))
         top = 20 + round(40 * 3 / per_pixel)  # the finger's CSS pixels in the window's own
@@ -124,17 +126,26 @@ class Page(FittingPage):
                     shown[2][3 * (y // 2 * shown[0] + x // 2):][:3] == white]
 
         self.wait_until(lambda: not lost(), "every pixel of the lines to show")
+        self.assertSurfaceShown(self.canvas(), "the lines scaled down")
 
     def test_one_heading_one_sentence_and_the_buttons_a_click_away(self):
         self.assertEqual(self.js("return [...document.querySelectorAll('h1')]"
                                  ".map(h => h.innerText)"), ["QMW260"])
-        sentence = self.browser.find_element(By.CSS_SELECTOR, ".intro p").text
-        self.assertEqual(sentence.count(". "), 0, sentence)
-        self.assertIn("exclusive-or pen", sentence)
+        sentence = self.browser.find_element(By.CSS_SELECTOR, ".intro p")
+        self.assertEqual(sentence.text.count(". "), 0, sentence.text)
+        self.assertIn("exclusive-or pen", sentence.text)
         table = self.browser.find_element(By.CSS_SELECTOR, ".intro table")
         self.assertFalse(self.shown(table))
-        self.browser.find_element(By.CSS_SELECTOR, ".intro summary").click()
+        summary = self.browser.find_element(By.CSS_SELECTOR, ".intro summary")
+        self.assertTextShows(self.browser.find_element(By.CSS_SELECTOR, "h1"), sentence, summary,
+                             what="the page's heading, its sentence and the buttons' summary")
+        summary.click()
         self.assertTrue(self.shown(table))
+        # Taller than some screens: its first rows and its last.
+        first_rows, last_row = self.js("const rows = arguments[0].rows;"
+                                       "return [[rows[0], rows[1]], rows[rows.length - 1]]", table)
+        self.assertTextShows(*first_rows, what="the first rows of the table of the buttons")
+        self.assertTextShows(last_row, what="the last row of the table of the buttons")
         self.assertEqual(self.js("return [...arguments[0].rows].map(r =>"
                                  " [...r.cells].map(c => c.innerText))", table), readme_buttons())
 
@@ -161,8 +172,9 @@ class Page(FittingPage):
                 site = browsers.Site(partial)
                 try:
                     self.browser.navigate(site.origin + "/index.html")
-                    self.assertEqual(self.wait_for_end()[1],
-                                     f"{missing} could not be loaded: 404 Not Found")
+                    said = f"{missing} could not be loaded: 404 Not Found"
+                    self.assertEqual(self.wait_for_end()[1], said)
+                    self.assertNoticeShows(said)
                     link(missing)
                     self.start_again()
                     self.wait_for_window()
@@ -191,6 +203,7 @@ class LargeText(FittingPage):
         self.assertEqual(font, 24)
         self.assertGreaterEqual(bar, 2 * font)
         self.assertTrue(glyphs_inside, "the caption's text within its title bar")
+        self.assertTextShows(self.caption_label(), what="the caption in the larger text")
 
 
 if __name__ == "__main__":

@@ -42,8 +42,9 @@ class DevicePixelRatio2(ScaledPage):
         self.press(*PRESSES)
         expected = enlarged(expected_surface(*PRESSES), 2)
         self.wait_for_surface(expected, "the figures at twice the size")
+        self.assertSurfaceShown(expected, "the figures at twice the size")
         self.run_fast_animation()
-        self.assertSurface(expected, what="the figures at twice the size after a run")
+        self.assertSurfaceShown(expected, "the figures at twice the size after a run")
 
 
 class DevicePixelRatio1_5(ScaledPage):
@@ -66,7 +67,7 @@ class DevicePixelRatio1_5(ScaledPage):
                               f"bitmap pixels it overlaps ({[o.hex() for o in options]})")
         # Where a repainted rectangle ends inside a device pixel, that pixel is repainted too.
         self.run_fast_animation()
-        self.assertSurface(shown, what="the drawing area after a run")
+        self.assertSurfaceShown(shown, "the drawing area after a run")
 
 
 class LargerText(web_e2e.PageTest):
@@ -87,6 +88,7 @@ class LargerText(web_e2e.PageTest):
             [left, top, AREA["AREA_WIDTH"], AREA["AREA_HEIGHT"]])
         self.press("button1", "shapes")
         self.wait_for_surface(expected_surface("button1", "shapes"), "the figures")
+        self.assertSurfaceShown(expected_surface("button1", "shapes"), "the figures")
         self.press("quit")
         self.wait_for_end()
         self.assertIn(b"Width=580\r\nHeight=436\r\n", self.settings_file())

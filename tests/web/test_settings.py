@@ -25,6 +25,7 @@ class Settings(web_e2e.PageTest):
         self.assertIsNone(self.settings_file())
         self.press("quit")
         self.assertEqual(self.wait_for_end(), [0, "QMW260 has ended."])
+        self.assertNoticeShows("QMW260 has ended.")
         self.assertEqual(self.settings_file(), FIRST_RUN_FILE)
         self.assertEqual(self.panel_text(), FIRST_RUN_FILE.decode().replace("\r\n", "\n"))
         self.reload()
@@ -64,7 +65,10 @@ class Settings(web_e2e.PageTest):
         self.browser.find_element(By.ID, "settings-" + button).click()
 
     def panel_status(self):
-        return self.browser.find_element(By.ID, "settings-status").text
+        """What the panel says of its last command, once the screen shows it."""
+        status = self.browser.find_element(By.ID, "settings-status")
+        self.assertTextShows(status, what="the panel's word")
+        return status.text
 
     def test_a_save_or_delete_while_the_program_runs_says_what_its_closing_writes(self):
         written = ("its window's Width, Height, Left and Top and the BackGroundOfGraph that it "
@@ -124,6 +128,7 @@ class Settings(web_e2e.PageTest):
             self.reload()
             warning = self.browser.find_element(By.ID, "storage-off")
             self.assertTrue(self.shown(warning))
+            self.assertTextShows(warning, what="the warning")
             self.write_in_panel(HAND_EDITED)
             self.press_in_panel("save")
             self.assertTrue(self.panel_status().startswith("Saved."), self.panel_status())
@@ -131,6 +136,7 @@ class Settings(web_e2e.PageTest):
             self.press("quit")
             self.wait_for_end()
             self.assertTrue(self.shown(warning), "the warning stays after the program's end")
+            self.assertTextShows(warning, what="the warning after the program's end")
             self.assertIn(b"; a smaller drawing area", self.settings_file())
 
     def test_a_moved_and_resized_window_comes_back_where_it_was_left(self):

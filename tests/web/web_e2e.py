@@ -104,6 +104,35 @@ SHOWN_FRAME = ("return new Promise(done => requestAnimationFrame("
                "() => requestAnimationFrame(() => done())));")
 
 
+# Makes the text of the elements after arguments[0], and of all within them, transparent
+# (arguments[0] true), or as it was before (false): the glyphs only, not the borders and
+# outlines that are drawn in the text's colour, so that only the text changes on the screen.
+HIDE_TEXT = """const [hide, ...elements] = arguments;
+const properties = {'-webkit-text-fill-color': 'transparent', 'text-shadow': 'none'};
+if (hide) {
+  window.__qmwHiddenText = elements.flatMap(e => [e, ...e.querySelectorAll('*')]).map(e => {
+    const kept = Object.keys(properties).map(p =>
+      [p, e.style.getPropertyValue(p), e.style.getPropertyPriority(p)]);
+    for (const [p, value] of Object.entries(properties)) e.style.setProperty(p, value, 'important');
+    return [e, kept];
+  });
+} else {
+  for (const [e, kept] of window.__qmwHiddenText)
+    for (const [p, value, priority] of kept)
+      value ? e.style.setProperty(p, value, priority) : e.style.removeProperty(p);
+}"""
+
+# The device pixels that must change where a text is made transparent, for it to show: a few
+# strokes of the smallest caption's glyphs.
+TEXT_PIXELS = 12
+
+
+def picture_of(surface):
+    """A picture (width, height, RGB bytes) as a PIL image."""
+    width, height, rgb = surface
+    return Image.frombytes("RGB", (width, height), rgb)
+
+
 def differing_pixels(first, second):
     """How many pixels of two pictures of a size differ by more than a few levels, and a mask
     of them."""
@@ -181,8 +210,11 @@ class PageTest(unittest.TestCase):
     def title_bar(self):
         return self.window().find_element(By.CSS_SELECTOR, ".qmw-titlebar")
 
+    def caption_label(self):
+        return self.window().find_element(By.CSS_SELECTOR, ".qmw-caption")
+
     def caption(self):
-        return self.window().find_element(By.CSS_SELECTOR, ".qmw-caption").text
+        return self.caption_label().text
 
     def geometry(self):
         """Left and top of the frame on the desktop, and the client area's size, CSS pixels."""
@@ -325,6 +357,14 @@ class PageTest(unittest.TestCase):
     def wait_for_end(self):
         return self.wait_until(self.program_ended, "the program to end")
 
+    def assertNoticeShows(self, text):
+        """The page says the text where the program's window was, and offers to start it
+        again, on the screen."""
+        notice = self.browser.find_element(By.ID, "notice-text")
+        self.assertEqual(notice.text, text)
+        self.assertTextShows(notice, self.browser.find_element(By.ID, "start-again"),
+                             what="the notice of the program's end")
+
     def start_again(self):
         """Clicks the page's Start again, which shows once the program has ended."""
         self.browser.find_element(By.ID, "start-again").click()
@@ -348,12 +388,18 @@ class PageTest(unittest.TestCase):
         ratio = max(1, round(self.js("return devicePixelRatio")))
         return Image.frombytes("RGB", (width, height), rgb).reduce(ratio)
 
+    def scroll_into_view(self, element):
+        """Scrolls the element into view where it lies outside, and waits until the screen
+        shows the page so."""
+        self.js("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'});" +
+                SHOWN_FRAME, element)
+
     def assertBoxOnTop(self):
         """The box that shows is what the screen shows in its area: a picture of that area is the
-        same when every window but the box is hidden, so nothing of the window lies above it."""
+        same when every window but the box is hidden, so nothing of the window lies above it;
+        and its caption, text and buttons' captions show there."""
         box = self.browser.find_element(By.CSS_SELECTOR, ".qmw-box")
-        self.js("arguments[0].scrollIntoView({block: 'nearest', inline: 'nearest'});" +
-                SHOWN_FRAME, box)
+        self.scroll_into_view(box)
         area = self.inner_rect(box)
         hide = ("document.querySelectorAll('.qmw-window:not(.qmw-box)')"
                 ".forEach(w => w.style.visibility = arguments[0]);" + SHOWN_FRAME)
@@ -364,6 +410,75 @@ class PageTest(unittest.TestCase):
         finally:
             self.js(hide, "")
         self.assertSamePicture(seen, alone, "the box's area with the window and without it")
+        self.assertTextShows(*self.js(
+            "return [...document.querySelectorAll('.qmw-box .qmw-caption, .qmw-box-text,"
+            " .qmw-box-buttons button')]"), what="the box's caption, text and buttons")
+
+    def text_pictures(self, elements):
+        """For each element, in device pixels, the pictures of its area on the screen with its
+        text and with only its text made transparent, and the text itself. The first element
+        is scrolled into view; the others must be in view with it (within a CSS pixel: a
+        layout may leave a fraction of one outside)."""
+        self.scroll_into_view(elements[0])
+        areas = self.js("return [...arguments].map(e => {"
+                        " const r = e.getBoundingClientRect();"
+                        " return [r.left, r.top, r.width, r.height, e.textContent.trim(),"
+                        "  r.left > -1 && r.top > -1 && r.right < innerWidth + 1 &&"
+                        "  r.bottom < innerHeight + 1]; })", *elements)
+        for left, top, width, height, text, in_view in areas:
+            self.assertTrue(width >= 1 and height >= 1, f"{text!r} has no area on the screen")
+            self.assertTrue(in_view, f"{text!r} lies outside the screen, at "
+                                     f"{(left, top, width, height)}")
+        with_text, ratio = self.browser.screen()
+        self.js(HIDE_TEXT + SHOWN_FRAME, True, *elements)
+        try:
+            without_text, _ = self.browser.screen()
+        finally:
+            self.js(HIDE_TEXT + SHOWN_FRAME, False, *elements)
+        return [(browsers.device_pixels_of(with_text, ratio, area[:4]),
+                 browsers.device_pixels_of(without_text, ratio, area[:4]), area[4])
+                for area in areas]
+
+    def assertTextShows(self, *elements, what):
+        """The screen shows the text of each element: the picture of its area changes where its
+        text alone is made transparent. A text in the colour of what lies behind it, or under
+        another element, or not rendered at all, shows nothing."""
+        for seen, bare, text in self.text_pictures(elements):
+            count, _ = differing_pixels(seen, bare)
+            if count < TEXT_PIXELS:
+                self.fail(f"{what}: {text!r} does not show on the screen: {count} device pixels "
+                          f"change where it is made transparent "
+                          f"(pictures in {self.kept_pictures(seen, bare)})")
+
+    def darkest_text(self, *elements):
+        """For each element, the darkest grey level (0 black, 255 white) of its text's pixels
+        on the screen."""
+        levels = []
+        for seen, bare, text in self.text_pictures(elements):
+            count, mask = differing_pixels(seen, bare)
+            self.assertGreaterEqual(count, TEXT_PIXELS, f"{text!r} shows on the screen")
+            levels.append(ImageChops.lighter(seen.convert("L"),
+                                             ImageChops.invert(mask)).getextrema()[0])
+        return levels
+
+    def assertSurfaceShown(self, expected, what):
+        """The drawing area holds the picture, and the screen shows it there, device pixel for
+        device pixel: nothing lies over it, and the browser does not scale it."""
+        self.assertSurface(expected, what=what)
+        canvas = self.browser.find_element(By.CSS_SELECTOR, ".qmw-window:not(.qmw-box) canvas")
+        self.scroll_into_view(canvas)
+        area = self.js("const r = arguments[0].getBoundingClientRect();"
+                       "return [r.left, r.top, r.width, r.height];", canvas)
+        screen, ratio = self.browser.screen()
+        self.assertSamePicture(browsers.device_pixels_of(screen, ratio, area, snapped=True),
+                               picture_of(expected), f"{what}, as the screen shows it")
+
+    def kept_pictures(self, *pictures):
+        """Saves the pictures for a look after the test has failed; the directory."""
+        kept = tempfile.mkdtemp(prefix="qmw260-pictures-")
+        for name, picture in zip(("first", "second"), pictures):
+            picture.save(os.path.join(kept, name + ".png"))
+        return kept
 
     def assertSamePicture(self, first, second, what):
         """Two pictures (PIL images) show the same: pixels that differ by more than a few levels
@@ -380,8 +495,5 @@ class PageTest(unittest.TestCase):
                                                   height - 1 + dy)))
              for dx in (-1, 0, 1) for dy in (-1, 0, 1)), key=lambda found: found[0])
         if count > width * height / 1000:
-            kept = tempfile.mkdtemp(prefix="qmw260-pictures-")
-            for name, picture in zip(("first", "second"), (first, second)):
-                picture.save(os.path.join(kept, name + ".png"))
             self.fail(f"{what}: {count} pixels differ, within {differing.getbbox()} "
-                      f"(pictures in {kept})")
+                      f"(pictures in {self.kept_pictures(first, second)})")

@@ -10,7 +10,7 @@ scripts/screenshot.
 """
 
 from .browser import (By, ClickIntercepted, Element, Keys, NoSuchElement,  # noqa: F401
-                      ScriptError, Unsupported)
+                      ScriptError, Unsupported, device_pixels_of)
 from .chromium import Chromium
 from .firefox import Firefox
 from .webkit import WebKit

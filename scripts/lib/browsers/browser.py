@@ -96,6 +96,18 @@ return [x, y, hit && (hit === e || e.contains(hit)) ? null :
         hit ? hit.outerHTML.slice(0, 200) : 'nothing'];"""
 
 
+def device_pixels_of(image, ratio, rect, snapped=False):
+    """The part of a picture of the viewport (ratio device pixels to a CSS pixel) that shows the
+    rectangle (left, top, width, height in CSS pixels): every device pixel it touches, or where
+    snapped, those within its edges moved to the nearest device pixel, as a browser places an
+    image whose edges lie between device pixels."""
+    left, top, width, height = rect
+    nearest = lambda v: math.floor(v + 0.5)
+    low, high = (nearest, nearest) if snapped else (math.floor, math.ceil)
+    return image.crop((low(left * ratio), low(top * ratio),
+                       high((left + width) * ratio), high((top + height) * ratio)))
+
+
 def pointer_move(x, y):
     return {"type": "pointerMove", "x": int(x), "y": int(y), "origin": "viewport",
             "duration": 0}
@@ -267,16 +279,18 @@ class Browser:
         width, height, scale = self.unzoomed
         self.set_viewport(round(width / factor), round(height / factor), scale * factor)
 
+    def screen(self):
+        """The viewport as shown, a PIL image in device pixels, and how many of them it has to
+        a CSS pixel."""
+        image = Image.open(io.BytesIO(self.viewport_png())).convert("RGB")
+        return image, image.width / self.script("return innerWidth")
+
     def screenshot(self, rect=None):
         """The viewport as shown, or the rectangle of it (left, top, width, height in CSS
         pixels): (width, height, RGB bytes) in device pixels."""
-        image = Image.open(io.BytesIO(self.viewport_png())).convert("RGB")
+        image, ratio = self.screen()
         if rect:
-            ratio = image.width / self.script("return innerWidth")
-            left, top, width, height = rect
-            image = image.crop((math.floor(left * ratio), math.floor(top * ratio),
-                                math.ceil((left + width) * ratio),
-                                math.ceil((top + height) * ratio)))
+            image = device_pixels_of(image, ratio, rect)
         return image.width, image.height, image.tobytes()
 
     def logs(self):

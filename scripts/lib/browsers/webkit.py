@@ -84,7 +84,25 @@ class WebKit(Browser):
             if value.get("error") == "javascript error":
                 raise ScriptError(value.get("message")) from None
             raise RuntimeError(f"WebDriver {method} {path}: {value.get('error')}: "
-                               f"{value.get('message')}") from None
+                               f"{value.get('message')}{self.page_lost()}") from None
+
+    def page_lost(self):
+        """Where the session has lost its page, a sentence that says so, with the browser's
+        log: WebKit ends a page's web process that crashes or stops answering, and the driver's
+        first answer after that is a script result that it cannot parse."""
+        if not getattr(self, "session", None):
+            return ""
+        try:
+            with urllib.request.urlopen(f"{self.address}/session/{self.session}/url",
+                                        timeout=self.seconds):
+                return ""
+        except urllib.error.HTTPError as refusal:
+            if json.load(refusal)["value"].get("error") != "invalid session id":
+                return ""
+        except OSError:
+            pass
+        return ("\nThe page is lost: its web process crashed or stopped answering\n"
+                f"{self.run.logs()}")
 
     def navigate(self, url):
         self.command("POST", "url", {"url": url})

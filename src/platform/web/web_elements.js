@@ -178,6 +178,16 @@ mergeInto(LibraryManager.library, {
     // The image control: the bitmap lives in a canvas of its own size, and the control's
     // canvas shows it at the device pixel ratio, nearest neighbour.
 
+    // The 2D context of the image control's canvas or of its bitmap's, kept in the processor's
+    // memory: each step of the animation puts a few pixels into the bitmap and copies them to
+    // the canvas, and an engine that keeps a canvas in the graphics card's memory waits for
+    // the card at every such put (ten milliseconds and more a step in WebKit, which made a run
+    // of the animation four times as long as its pauses, and the page unresponsive under
+    // load).
+    context2d: function(canvas) {
+      return canvas.getContext('2d', {willReadFrequently: true});
+    },
+
     backgroundOf: function(element) {
       return getComputedStyle(element.parentElement).backgroundColor;
     },
@@ -191,7 +201,7 @@ mergeInto(LibraryManager.library, {
       var height = Math.max(0, Math.round(r.height * ratio));
       if (r.element.width !== width) r.element.width = width;
       if (r.element.height !== height) r.element.height = height;
-      var ctx = r.element.getContext('2d');
+      var ctx = QMWElements.context2d(r.element);
       ctx.imageSmoothingEnabled = false;
       ctx.fillStyle = QMWElements.backgroundOf(r.element);
       ctx.fillRect(0, 0, width, height);
@@ -221,7 +231,7 @@ mergeInto(LibraryManager.library, {
       var y1 = Math.min(Math.ceil((top + height) * sy), Math.ceil(r.bitmap.height * sy),
                         canvas.height);
       if (x1 <= x0 || y1 <= y0) return 0;
-      var ctx = canvas.getContext('2d');
+      var ctx = QMWElements.context2d(canvas);
       ctx.save();
       ctx.beginPath();
       ctx.rect(x0, y0, x1 - x0, y1 - y0);
@@ -465,7 +475,7 @@ mergeInto(LibraryManager.library, {
     var r = QMW.elements[id];
     var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
                                width, height);
-    r.bitmap.getContext('2d').putImageData(pixels, left, top);
+    QMWElements.context2d(r.bitmap).putImageData(pixels, left, top);
     if (!QMWElements.shownOnce) {
       // For measuring: the frame that first shows the drawing area.
       QMWElements.shownOnce = true;
