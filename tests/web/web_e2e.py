@@ -65,7 +65,29 @@ def main():
     if missing:
         print(f"skipped: {missing}")
         sys.exit(77)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    result = run_tests(rest)
+    if browser_lost_the_page(result):
+        print(f"{ARGS.engine} lost the page (its web process crashed or stopped answering, as "
+              "it does now and then under load): the tests run once more in a new browser",
+              file=sys.stderr)
+        result = run_tests(rest)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+def run_tests(rest):
+    return unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+
+
+# What WebKitWebDriver answers once the page's web process is gone: a script result it cannot
+# parse, and then a session without its page (scripts/lib/browsers/webkit.py). A fault of the
+# browser, not of the page, which a second run in a new browser tells apart.
+PAGE_LOST = ("Could not parse script result", "The page is lost")
+
+
+def browser_lost_the_page(result):
+    if result.wasSuccessful() or ARGS.engine != "webkit":
+        return False
+    return any(sign in trace for _, trace in result.errors for sign in PAGE_LOST)
 
 
 def scaled_rect(rect, scale):
