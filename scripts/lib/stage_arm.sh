@@ -11,9 +11,8 @@
 # and the soak's minute.
 #
 # The ARM builds need dpkg's arm64 and armhf architectures, Qt of theirs and qemu, which
-# scripts/test installs only in CI or when asked to (ensure_arm in packages.sh); elsewhere only
-# the core and its tests are cross-built, so that they keep compiling for ARM, and the stage
-# says how to include the rest.
+# scripts/test installs unless QMW260_ARM=0 is set (ensure_arm in packages.sh); with it only
+# the core and its tests are cross-built, so that they keep compiling for ARM.
 # Sourced, not run; needs common.sh, packages.sh and build.sh.
 
 # shellcheck source=arm.sh
