@@ -155,23 +155,28 @@ ensure_packages() {
   install_missing "${wanted[@]}"
 }
 
+# Adds the architecture to dpkg where it has not got it, saying what for. A new architecture
+# needs a fresh package index.
+ensure_dpkg_architecture() {
+  local arch="$1" purpose="$2"
+  dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
+  say "adding the $arch architecture to dpkg, for $purpose"
+  as_root dpkg --add-architecture "$arch"
+  QMW260_PACKAGE_INDEX_FRESH=false
+}
+
 wine32_wanted() {
   [[ "${QMW260_WINE32:-}" == 1 || "${CI:-}" == true ]]
 }
 
-# Installs 32-bit Wine when it is wanted, adding the i386 architecture first. A new
-# architecture needs a fresh package index.
+# Installs 32-bit Wine when it is wanted, adding the i386 architecture first.
 ensure_wine32() {
   wine32_wanted || return 0
   if ! have_apt; then
     warn "no apt-get here; for the 32-bit Windows tests install Wine for 32-bit programs"
     return 0
   fi
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    say "adding the i386 architecture to dpkg, for 32-bit Wine"
-    as_root dpkg --add-architecture i386
-    QMW260_PACKAGE_INDEX_FRESH=false
-  fi
+  ensure_dpkg_architecture i386 "32-bit Wine"
   install_missing "$QMW260_WINE32_PACKAGE"
 }
 
@@ -211,11 +216,7 @@ ensure_arm_libraries() {
   fi
   local arch
   for arch in "${QMW260_ARM_ARCHITECTURES[@]}"; do
-    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-      say "adding the $arch architecture to dpkg, for the ARM builds"
-      as_root dpkg --add-architecture "$arch"
-      QMW260_PACKAGE_INDEX_FRESH=false
-    fi
+    ensure_dpkg_architecture "$arch" "the ARM builds"
   done
   local wanted=()
   mapfile -t wanted < <(arm_library_packages)
