@@ -1,7 +1,7 @@
 # shellcheck shell=bash source-path=SCRIPTDIR
 # The ARM part of the package stage (stage_package.sh): the arm64 and armhf packages get the
 # amd64 package's checks of their control fields, files and lintian (check_debian_package), and
-# where the ARM programs run here (unless QMW260_ARM=0), each is installed with apt-get
+# where the ARM programs run here (what ensure_arm installs), each is installed with apt-get
 # into a fresh Debian 12 root of its architecture (debian_root.sh), started there from its
 # desktop entry's command and purged. The roots are made while scripts/package builds, and the
 # two architectures are checked side by side while the stage checks the other packages and runs
