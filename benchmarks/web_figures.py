@@ -7,6 +7,7 @@ every file a first visit downloads, compressed. Run after report.py, whose rows 
 """
 
 import argparse
+import contextlib
 import gzip
 import os
 import re
@@ -152,7 +153,9 @@ def gzip_size(path):
 
 def first_frames(browser, site, runs):
     """The page's first frames at first visits, on an origin of their own, and at later visits,
-    on the browser's, and those of the bare page, each load from a neutral page, in ms."""
+    on the browser's, and those of the bare page, each load from a neutral page, in ms, by
+    ("first", "later" or "bare", whether in a new tab). The browser's own tab has run the page
+    many times; a new tab starts a renderer afresh, as a visitor's new tab does."""
     with tempfile.TemporaryDirectory(prefix="qmw260-bare-page-") as bare_dir, \
             tempfile.TemporaryDirectory(prefix="qmw260-neutral-page-") as neutral_dir:
         with open(os.path.join(bare_dir, "index.html"), "w", encoding="utf-8") as f:
@@ -162,17 +165,21 @@ def first_frames(browser, site, runs):
         sites = [browsers.Site(d) for d in (site, bare_dir, neutral_dir)]
         try:
             first_site, bare, neutral = (s.origin + "/index.html" for s in sites)
-            first, later, reference = [], [], []
-            loads = [(first, browser.first_visit_ms, first_site),
-                     (later, browser.later_visit_ms, browser.site.origin + "/index.html"),
-                     (reference, browser.first_frame_ms, bare)]
+            kinds = [("first", browser.first_visit_ms, first_site),
+                     ("later", browser.later_visit_ms, browser.site.origin + "/index.html"),
+                     ("bare", browser.first_frame_ms, bare)]
+            loads = [(kind, load, url, new_tab)
+                     for new_tab in (False, True) for kind, load, url in kinds]
+            times = {(kind, new_tab): [] for kind, _, _, new_tab in loads}
             for i in range(runs):  # in turns, so that a slow patch of the machine hits each
-                for times, load, url in loads[i % 3:] + loads[:i % 3]:
-                    times.append(load(url, neutral))
+                turn = i % len(loads)
+                for kind, load, url, new_tab in loads[turn:] + loads[:turn]:
+                    with browser.browser.new_tab() if new_tab else contextlib.nullcontext():
+                        times[kind, new_tab].append(load(url, neutral))
         finally:
             for s in sites:
                 s.close()
-    return first, later, reference
+    return times
 
 
 def asyncify_row(site):
@@ -204,13 +211,12 @@ def rows(site, native_ns_per_pixel, runs):
         browser.wait_for_first_frame()
         browser.wait_for_service_worker()
         files = browser.downloads(site)
-        first, later, reference = first_frames(browser, site, runs)
+        frames = first_frames(browser, site, runs)
     finally:
         browser.close()
 
     fast = statistics.median(fast_runs)
     ns_per_pixel = statistics.median(line_runs)
-    bare_frame = statistics.median(reference)
     size = sum(gzip_size(f) for f in files) / 1000
     raw = sum(os.path.getsize(f) for f in files) / 1000
     names = ", ".join(os.path.relpath(f, site) for f in files)
@@ -228,21 +234,32 @@ def rows(site, native_ns_per_pixel, runs):
             f"are, the .wasm {wasm:.0f} kB)",
             f"{size:.0f} kB", f"{DOWNLOAD_GOAL_KB} kB", f"{size / DOWNLOAD_GOAL_KB:.2f} ×",
             f"≤ {DOWNLOAD_GOAL_KB} kB", size <= DOWNLOAD_GOAL_KB),
-        first_frame_row("a first visit (the files from the server)", first, bare_frame),
-        first_frame_row("a later visit (the files that the service worker keeps)", later,
-                        bare_frame),
+        *first_frame_rows(frames),
         asyncify_row(site),
     ]
 
 
-def first_frame_row(visit, times, bare_frame):
+VISITS = {"first": "a first visit (the files from the server)",
+          "later": "a later visit (the files that the service worker keeps)"}
+
+
+def first_frame_rows(frames):
     """The page's start to its first frame with the drawing area, from a neutral page, against
-    the bare page's."""
-    ms = statistics.median(times)
-    return row(f"browser: from the page's start to its first frame with the drawing area, at "
-               f"{visit}, against a bare page with a canvas (median of {len(times)})",
-               f"{ms:.1f} ms", f"{bare_frame:.1f} ms", f"{ms / bare_frame:.2f} ×", "≤ 1.5 ×",
-               ms <= 1.5 * bare_frame)
+    the bare page's; and, for comparison, the same in new tabs."""
+    result = []
+    for new_tab in (False, True):
+        bare_frame = statistics.median(frames["bare", new_tab])
+        where = " in a new tab" if new_tab else ""
+        for visit, words in VISITS.items():
+            times = frames[visit, new_tab]
+            ms = statistics.median(times)
+            figures = (f"browser: from the page's start to its first frame with the drawing "
+                       f"area, at {words},{where}{',' if new_tab else ''} against a bare "
+                       f"page with a canvas{where} (median of {len(times)})",
+                       f"{ms:.1f} ms", f"{bare_frame:.1f} ms", f"{ms / bare_frame:.2f} ×")
+            result.append(comparison_row(*figures) if new_tab else
+                          row(*figures, "≤ 1.5 ×", ms <= 1.5 * bare_frame))
+    return result
 
 
 def main():

@@ -5,6 +5,7 @@ The program is the one QMW260_CHROMIUM names, or chromium on the PATH.
 """
 
 import base64
+import contextlib
 import itertools
 import json
 import os
@@ -74,19 +75,35 @@ class Chromium(Browser):
         port, path = self.run.wait_for(lambda: written(port_file, port_and_path),
                                        "DevToolsActivePort", seconds)
         self.socket = MessageSocket(f"ws://127.0.0.1:{port}{path}", seconds)
-        page = next(t for t in self.socket.call("Target.getTargets")["targetInfos"]
-                    if t["type"] == "page")
-        self.session = self.socket.call("Target.attachToTarget", {
-            "targetId": page["targetId"], "flatten": True})["sessionId"]
         self.loads = 0
         self.socket.on("Page.loadEventFired", lambda _: setattr(self, "loads", self.loads + 1))
         self.socket.on("Runtime.consoleAPICalled", self.note_console)
         self.socket.on("Log.entryAdded", lambda p: self.log_lines.append(p["entry"]["text"]))
-        for domain in ("Page", "Runtime", "Log"):
-            self.page(f"{domain}.enable")
+        self.attach(next(t["targetId"] for t in self.socket.call("Target.getTargets")["targetInfos"]
+                         if t["type"] == "page"))
         self.modifiers = 0  # the bits of the modifier keys held down
         self.mouse, self.mouse_held = (0, 0), False
         self.finger, self.finger_down = (0, 0), False
+
+    def attach(self, target):
+        """Drives the page of the target from now on."""
+        self.session = self.socket.call("Target.attachToTarget", {
+            "targetId": target, "flatten": True})["sessionId"]
+        for domain in ("Page", "Runtime", "Log"):
+            self.page(f"{domain}.enable")
+
+    @contextlib.contextmanager
+    def new_tab(self):
+        """Drives a new empty tab within the block, then closes it and goes back to the tab
+        before: the new tab's pages run in a renderer of their own, started afresh."""
+        before = self.session
+        target = self.socket.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.attach(target)
+        try:
+            yield
+        finally:
+            self.socket.call("Target.closeTarget", {"targetId": target})
+            self.session = before
 
     def page(self, method, params=None):
         return self.socket.call(method, params, sessionId=self.session)
