@@ -406,9 +406,8 @@ class PageTest(unittest.TestCase):
         """What the screen shows in the rectangle of the viewport, as a PIL image of a pixel for
         each CSS pixel, the mean of its device pixels: engines draw the edges of glyphs a
         little differently from one frame to the next where they scale a layer."""
-        width, height, rgb = self.browser.screenshot(rect)
         ratio = max(1, round(self.js("return devicePixelRatio")))
-        return Image.frombytes("RGB", (width, height), rgb).reduce(ratio)
+        return picture_of(self.browser.screenshot(rect)).reduce(ratio)
 
     def scroll_into_view(self, element):
         """Scrolls the element into view where it lies outside, and waits until the screen
