@@ -268,7 +268,7 @@ def main():
                         help="the browser build's site, its probes included")
     parser.add_argument("--canvas", required=True,
                         help="JSON output of bench_canvas, for the native build's XOR lines")
-    parser.add_argument("--runs", type=int, default=15,
+    parser.add_argument("--runs", type=int, default=41,
                         help="loads of each page for its first frame")
     args = parser.parse_args()
     print("\n".join(rows(args.site, xor_ns_per_pixel(load_times(args.canvas)), args.runs)))
